@@ -89,5 +89,26 @@ TEST_F(CopyLoopTest, FailedWriteEndsTheLoop)
     ::close(dst);
 }
 
+// The erase loop of the simulated flash: a progress line before each block (never 100),
+// and the blocks filled with 0xFF, the last one only as far as the device reaches.
+TEST_F(CopyLoopTest, EraseReportsEachBlockBeforeErasingIt)
+{
+    int dev = file("/dst", std::string(0x70000, 'x'));
+    int out = file("/out", "");
+    int saved = ::dup(1);
+    ::dup2(out, 1);
+    eraseBlocks(dev, {0x70000, 0x20000}, "RejX", "JFFS ERASE FAILURE!");
+    ::dup2(saved, 1);
+    ::close(saved);
+    char buf[256] = {};
+    EXPECT_GT(::pread(out, buf, sizeof buf - 1, 0), 0);
+    EXPECT_STREQ(buf, "--- RejX   0 %\n--- RejX  28 %\n--- RejX  57 %\n--- RejX  85 %\n");
+    std::string content(0x70000, '\0');
+    EXPECT_EQ(::pread(dev, content.data(), content.size() + 1, 0), 0x70000);
+    EXPECT_EQ(content, std::string(0x70000, '\xff'));
+    ::close(out);
+    ::close(dev);
+}
+
 }  // namespace
 }  // namespace box
