@@ -1,7 +1,5 @@
 #include "unzip_reader.h"
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,79 +14,46 @@
 #include "bitstream.h"
 #include "explode.h"
 #include "unreduce.h"
+#include "messages.h"
 #include "unshrink.h"
+#include "zip_component.h"
+#include "zip_format.h"
 
 namespace tk::archive {
 namespace {
 
-constexpr std::uint32_t kLocalHeader = 0x04034B50;
-constexpr std::uint32_t kCentralHeader = 0x02014B50;
-constexpr std::uint32_t kEndRecord = 0x06054B50;
 constexpr std::size_t kBufferSize = 8192;
 constexpr std::size_t kMaxNameLength = 255;
 
-std::string format(const char* pattern, auto... args)
-{
-    char text[1024];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
-
-std::uint32_t le32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-
-std::uint16_t le16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-// The message of a decoder's damage that has one of its own, else null.
-const char* damageMessage(Damage damage)
+// The message of a decoder's damage that has one of its own, else empty.
+std::string damageMessage(Damage damage)
 {
     switch (damage) {
-    case Damage::BadControlCode: return "Kód špatně navazuje ! Pokračujem...";
-    case Damage::BadCode: return "Kód se jeví chybný !";
-    case Damage::StackFull: return "Promiňte, přetekl mi zásobník (8192)!";
-    case Damage::BadTree: return "Chybný dekódovací strom !";
-    case Damage::BadCoding: return "Úplně chybné kódování !";
+    case Damage::BadControlCode: return msg::kBadControlCode;
+    case Damage::BadCode: return msg::kBadCode;
+    case Damage::StackFull: return msg::stackOverflow(8192);
+    case Damage::BadTree: return msg::kBadTree;
+    case Damage::BadCoding: return msg::kBadCoding;
     case Damage::Ok:
     case Damage::EndedEarly:
     case Damage::BadFollowers: break;
     }
-    return nullptr;
+    return {};
 }
 
-// Result code of a failed open or create, from errno.
-int ioCode(int error, bool creating)
+// Reported for an entry whose name would lead out of the target folder.
+std::string unsafeName(const std::string& name)
 {
-    switch (error) {
-    case ENOENT: return creating ? kIoPathNotFound : kIoFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG: return kIoPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case EEXIST: return kIoAccessDenied;
-    case ENOSPC: return kIoDiskFull;
-    default: return error == 0 ? kIoAccessDenied : error;
-    }
+    return "Unsafe file name " + name + " ! Skip next...";
+}
+
+// Reported for an entry whose stream is damaged although its CRC matches.
+std::string damagedEntry(const std::string& path)
+{
+    return "File " + path + " is damaged ! Skip next...";
 }
 
 }  // namespace
-
-std::string ioCheckMessage(int code)
-{
-    switch (code) {
-    case kIoFileNotFound: return "Soubor nebyl nalezen";
-    case kIoPathNotFound: return "Cesta není platná/nebyla nalezana";
-    case kIoAccessDenied: return "Chyba souboru/cesty/syntaxe";
-    case kIoDiskFull: return "Disk je plný";
-    default: return "Vstupně/výstupní chyba " + std::to_string(code);
-    }
-}
 
 bool isBareName(const std::string& name)
 {
@@ -215,14 +180,14 @@ public:
     explicit CheckedSink(EntryOutput& output) : output_(output) {}
     void write(const std::uint8_t* data, std::size_t size) override
     {
-        crc_ = crc32_z(crc_, data, size);
+        crc_ = crc32Update(crc_, data, size);
         output_.write(data, size);
     }
-    std::uint32_t crc() const { return static_cast<std::uint32_t>(crc_); }
+    std::uint32_t crc() const { return crc_; }
 
 private:
     EntryOutput& output_;
-    uLong crc_ = crc32_z(0, nullptr, 0);
+    std::uint32_t crc_ = 0;
 };
 
 UnzipReader::UnzipReader(ArchiveInput& input, EntryOutput& output, ReaderEvents events, std::string archiveName,
@@ -254,9 +219,9 @@ void UnzipReader::run()
     Entry entry;
     while (readHeader(entry)) {
         if (entry.nameTooLong) {
-            report("Jméno je chybné !");
+            report(msg::kBadName);
         } else if (!isBareName(entry.name)) {
-            report(format("Unsafe file name %s ! Skip next...", entry.name.c_str()));
+            report(unsafeName(entry.name));
         } else if (!events_.wanted || events_.wanted(entry.name)) {
             extract(entry);
         }
@@ -271,29 +236,29 @@ bool UnzipReader::readHeader(Entry& entry)
     Buffer& in = *buffer_;
     std::uint8_t header[30];
     in.read(header, 4);
-    const std::uint32_t signature = le32(header);
-    if (!in.ranOut && (signature == kCentralHeader || signature == kEndRecord))
+    const std::uint32_t signature = getLe32(header);
+    if (!in.ranOut && (signature == kCentralRecordSignature || signature == kEndRecordSignature))
         return false;
     in.read(header + 4, 26);
-    const std::uint16_t nameLength = le16(header + 26);
-    const std::uint16_t extraLength = le16(header + 28);
+    const std::uint16_t nameLength = getLe16(header + 26);
+    const std::uint16_t extraLength = getLe16(header + 28);
     std::string name(nameLength, '\0');
     in.read(reinterpret_cast<std::uint8_t*>(name.data()), nameLength);
     const std::int64_t dataStart = in.offset() + extraLength;
 
-    entry.flags = le16(header + 6);
-    entry.method = le16(header + 8);
-    entry.dosDateTime = le32(header + 10);
-    entry.crc = le32(header + 14);
-    entry.compressedSize = static_cast<std::int32_t>(le32(header + 18));
-    entry.size = static_cast<std::int32_t>(le32(header + 22));
+    entry.flags = getLe16(header + 6);
+    entry.method = getLe16(header + 8);
+    entry.dosDateTime = getLe32(header + 10);
+    entry.crc = getLe32(header + 14);
+    entry.compressedSize = static_cast<std::int32_t>(getLe32(header + 18));
+    entry.size = static_cast<std::int32_t>(getLe32(header + 22));
     entry.nameTooLong = nameLength > kMaxNameLength || extraLength > kMaxNameLength;
     entry.name = std::move(name);
     entry.dataStart = dataStart;
 
     // A header that is not one, or that the file cuts short, leaves nothing to walk on by.
-    if (signature != kLocalHeader || in.ranOut || entry.compressedSize < 0) {
-        report("Hlava chybí nebo je poškozena u " + archiveName_);
+    if (signature != kLocalHeaderSignature || in.ranOut || entry.compressedSize < 0) {
+        report(msg::badHeader(archiveName_));
         return false;
     }
     return true;
@@ -328,7 +293,7 @@ bool UnzipReader::decode(const Entry& entry, CheckedSink& sink)
     EntrySource source(*buffer_, entry.compressedSize, events_.progress);
     BitReader bits(source);
     Damage damage = Damage::Ok;
-    const char* outOfMemory = nullptr;
+    const char* outOfMemory = msg::kNoMemoryForLzw;
     try {
         switch (entry.method) {
         case 0:
@@ -338,41 +303,39 @@ bool UnzipReader::decode(const Entry& entry, CheckedSink& sink)
                 damage = Damage::EndedEarly;
             break;
         case 1:
-            outOfMemory = "Není dost paměti k rozmrsknutí ! Překračuji ...";
+            outOfMemory = msg::kNoMemoryForUnshrink;
             damage = unshrink(bits, sink);
             break;
         case 2:
         case 3:
         case 4:
         case 5:
-            outOfMemory = "Není dost paměti k rozvinutí ! Překračuji ...";
+            outOfMemory = msg::kNoMemoryForUnreduce;
             damage = unreduce(bits, sink, entry.method, entry.size);
             break;
         case 6:
-            outOfMemory = "Není dost paměti k rozpnutí ! Překračuji ...";
+            outOfMemory = msg::kNoMemoryForExplode;
             damage = explode(bits, sink, entry.flags, entry.size);
             break;
         default:
-            report(format("Unknown compress method (%d) use on %s ! Skip next...", int(entry.method),
-                          entry.name.c_str()));
+            report(msg::unknownMethod(entry.method, entry.name));
             return false;
         }
     } catch (const std::bad_alloc&) {
-        report(outOfMemory ? outOfMemory : "Not enough memory to allocate LZW data structures!");
+        report(outOfMemory);
         return false;
     }
 
     bool ok = true;
-    if (const char* message = damageMessage(damage)) {
+    if (const std::string message = damageMessage(damage); !message.empty()) {
         report(message);
         ok = false;
     }
     if (sink.crc() != entry.crc) {
-        report(format("File %s has bad CRC ! Stored CRC is %X, computed CRC is %X.", (dir_ + entry.name).c_str(),
-                      unsigned(entry.crc), unsigned(sink.crc())));
+        report(msg::badCrc(dir_ + entry.name, entry.crc, sink.crc()));
         ok = false;
     } else if (damage != Damage::Ok && ok) {
-        report(format("File %s is damaged ! Skip next...", (dir_ + entry.name).c_str()));
+        report(damagedEntry(dir_ + entry.name));
         ok = false;
     }
     return ok;
@@ -390,7 +353,7 @@ int FileArchiveInput::open(const std::string& path)
     close();
     errno = 0;
     file_ = std::fopen(path.c_str(), "rb");
-    return file_ ? 0 : ioCode(errno, false);
+    return file_ ? 0 : ioCodeFromErrno(errno);
 }
 
 int FileArchiveInput::close()
@@ -399,29 +362,29 @@ int FileArchiveInput::close()
         return 0;
     const int result = std::fclose(file_);
     file_ = nullptr;
-    return result == 0 ? 0 : ioCode(errno, false);
+    return result == 0 ? 0 : ioCodeFromErrno(errno);
 }
 
 std::size_t FileArchiveInput::read(std::uint8_t* data, std::size_t size)
 {
     if (!file_)
-        throw ReadIoError(103);  // file not open
+        throw EInOutError(kIoFileNotOpen);
     const std::size_t got = std::fread(data, 1, size, file_);
     if (got < size && std::ferror(file_))
-        throw ReadIoError(ioCode(errno, false));
+        throw EInOutError(ioCodeFromErrno(errno));
     return got;
 }
 
 void FileArchiveInput::seek(std::int64_t offset)
 {
     if (!file_)
-        throw ReadIoError(103);
+        throw EInOutError(kIoFileNotOpen);
     // Offsets of the format stay below 2^32; one beyond what fseek takes lies past the end.
     const int result = offset > std::numeric_limits<long>::max()
                            ? std::fseek(file_, 0, SEEK_END)
                            : std::fseek(file_, static_cast<long>(offset), SEEK_SET);
     if (result != 0)
-        throw ReadIoError(ioCode(errno, false));
+        throw EInOutError(ioCodeFromErrno(errno));
 }
 
 FolderOutput::~FolderOutput()
@@ -435,13 +398,13 @@ int FolderOutput::create(const std::string& name)
     path_ = dir_ + name;
     errno = 0;
     file_ = std::fopen(path_.c_str(), "wb");
-    return file_ ? 0 : ioCode(errno, true);
+    return file_ ? 0 : ioCodeFromErrno(errno);
 }
 
 void FolderOutput::write(const std::uint8_t* data, std::size_t size)
 {
     if (std::fwrite(data, 1, size, file_) != size)
-        throw ReadIoError(ioCode(errno, true));
+        throw EInOutError(ioCodeFromErrno(errno));
 }
 
 int FolderOutput::close(std::uint32_t dosDateTime)
@@ -449,19 +412,10 @@ int FolderOutput::close(std::uint32_t dosDateTime)
     const int result = std::fclose(file_);
     file_ = nullptr;
     if (result != 0)
-        return ioCode(errno, true);
+        return ioCodeFromErrno(errno);
 
-    const unsigned time = dosDateTime & 0xFFFF;
-    const unsigned date = dosDateTime >> 16;
-    std::tm local{};
-    local.tm_sec = static_cast<int>((time & 31) * 2);
-    local.tm_min = static_cast<int>((time >> 5) & 63);
-    local.tm_hour = static_cast<int>(time >> 11);
-    local.tm_mday = static_cast<int>(date & 31);
-    local.tm_mon = static_cast<int>((date >> 5) & 15) - 1;
-    local.tm_year = static_cast<int>(date >> 9) + 80;
-    local.tm_isdst = -1;
-    const std::time_t when = std::mktime(&local);
+    const std::time_t when = fromDosDateTime(static_cast<std::uint16_t>(dosDateTime >> 16),
+                                             static_cast<std::uint16_t>(dosDateTime & 0xFFFF));
     if (when != static_cast<std::time_t>(-1)) {
         const auto stamp = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when));
         std::error_code ignored;

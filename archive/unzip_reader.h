@@ -8,38 +8,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
 namespace tk::archive {
-
-// A failed block read or write of the reader; ends the run. code is the result code that
-// ioCheckMessage() explains.
-class ReadIoError : public std::runtime_error {
-public:
-    explicit ReadIoError(int code) : std::runtime_error("input/output error " + std::to_string(code)), code_(code) {}
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
-
-// Result codes of file operations, as the messages know them.
-constexpr int kIoFileNotFound = 2;
-constexpr int kIoPathNotFound = 3;
-constexpr int kIoAccessDenied = 5;
-constexpr int kIoDiskFull = 101;
-
-// The message for a failed file operation's result code (never 0).
-std::string ioCheckMessage(int code);
 
 // The archive, read from its start.
 class ArchiveInput {
 public:
     virtual ~ArchiveInput() = default;
-    // Up to size bytes from the current position; 0 at the end. Throws ReadIoError.
+    // Up to size bytes from the current position; 0 at the end. Throws EInOutError.
     virtual std::size_t read(std::uint8_t* data, std::size_t size) = 0;
-    // Moves to an absolute offset (past the end is allowed: reads then give 0). Throws ReadIoError.
+    // Moves to an absolute offset (past the end is allowed: reads then give 0). Throws
+    // EInOutError.
     virtual void seek(std::int64_t offset) = 0;
 };
 
@@ -47,9 +27,10 @@ public:
 class EntryOutput {
 public:
     virtual ~EntryOutput() = default;
-    // Starts the file of a bare entry name, replacing one of that name; 0 or a result code.
+    // Starts the file of a bare entry name, replacing one of that name; 0 or a result code
+    // (messages.h).
     virtual int create(const std::string& name) = 0;
-    // Appends bytes. Throws ReadIoError.
+    // Appends bytes. Throws EInOutError.
     virtual void write(const std::uint8_t* data, std::size_t size) = 0;
     // Ends the file and gives it the modification time packed as MS-DOS time (low half) and
     // date (high half); 0 or a result code.
@@ -75,7 +56,7 @@ public:
     UnzipReader(const UnzipReader&) = delete;
     UnzipReader& operator=(const UnzipReader&) = delete;
 
-    // Walks every entry from byte 52 on. Throws ReadIoError when a block read or write fails
+    // Walks every entry from byte 52 on. Throws EInOutError when a block read or write fails
     // (the current output is discarded first) and std::bad_alloc when the buffers cannot be had.
     void run();
 
