@@ -176,10 +176,14 @@ TEST_F(MainFormTest, PagesAndPanelsAreDisabledDuringAnOperation)
     EXPECT_FALSE(form->ButtonPanel1->isEnabled());
     EXPECT_FALSE(form->AboutPanel->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    form->Enable_All_Panels(false);
+    EXPECT_FALSE(form->close()) << "the running operation ends first";
+    EXPECT_TRUE(form->CloseRequested);
+    EXPECT_TRUE(form->isVisible());
     form->Enable_All_Panels(true);
     EXPECT_TRUE(form->PageControl1->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QTest::qWait(20);
+    EXPECT_FALSE(form->isVisible()) << "and then the window closes";
 }
 
 } // namespace
