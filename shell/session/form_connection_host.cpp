@@ -3,19 +3,14 @@
 #include "shell/main_form.h"
 #include "shell/wait_form.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QTimer>
 #include <QToolButton>
 
 namespace tk {
 
-FormConnectionHost::FormConnectionHost(TForm1& form) : QObject(&form), m_form(form)
-{
-    form.installEventFilter(this);
-}
+FormConnectionHost::FormConnectionHost(TForm1& form) : QObject(&form), m_form(form) {}
 
 int FormConnectionHost::MyDlg(const QString& msg, int kind, int buttons, int helpCtx, unsigned beep)
 {
@@ -30,28 +25,8 @@ QString FormConnectionHost::boxAddress() const { return m_form.IP->text(); }
 QString FormConnectionHost::loginName() const { return m_form.Login->text(); }
 QString FormConnectionHost::password() const { return m_form.Password->text(); }
 
-void FormConnectionHost::Enable_All_Panels(bool enable)
-{
-    m_form.Enable_All_Panels(enable);
-    m_operationRunning = !enable;
-    if (enable && m_closeHeld) {
-        // The operation that held the close has ended: close now, from the event loop.
-        QTimer::singleShot(0, &m_form, [this] {
-            m_closeHeld = false;
-            m_form.close();
-        });
-    }
-}
-
-bool FormConnectionHost::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == &m_form && event->type() == QEvent::Close && m_operationRunning) {
-        m_closeHeld = true;
-        event->ignore();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
+void FormConnectionHost::Enable_All_Panels(bool enable) { m_form.Enable_All_Panels(enable); }
+bool FormConnectionHost::closeRequested() const { return m_form.CloseRequested; }
 
 void FormConnectionHost::setWaitBar(int percent) { m_form.WAITform->GA->setValue(percent); }
 void FormConnectionHost::setWaitLabel(const QString& text) { m_form.WAITform->GALabel->setText(text); }

@@ -1,8 +1,7 @@
 #pragma once
 // The main window as the box connection sees it: its message routine, language texts,
-// temporary folder, the connection edits and the progress displays. A close asked for while
-// a box operation runs is held and carried out when the operation has enabled the window
-// again; meanwhile waits without a time limit end (closeRequested).
+// temporary folder, the connection edits and the progress displays. The main window holds a
+// close asked for while a box operation runs; meanwhile waits without a time limit end.
 #include "shell/connection/connection_host.h"
 
 #include <QObject>
@@ -25,7 +24,7 @@ public:
     QString boxAddress() const override;
     QString loginName() const override;
     QString password() const override;
-    bool closeRequested() const override { return m_closeHeld; }
+    bool closeRequested() const override;
 
     void setWaitBar(int percent) override;
     void setWaitLabel(const QString& text) override;
@@ -37,13 +36,8 @@ public:
     void setMultibootKbytesLabel(const QString& text) override;
     bool multibootInFront() const override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     TForm1& m_form;
-    bool m_operationRunning = false;
-    bool m_closeHeld = false;
 };
 
 } // namespace tk
