@@ -156,6 +156,10 @@ bool buildFileList(const FileListRequest& request, const Report& report, std::ve
         insertSorted(entries, TZipEntry{folder, name, static_cast<std::int64_t>(st.st_size), when.date, when.time});
     }
 
+    if (entries.size() > 0xFFFF) {  // the end record counts entries in 16 bits
+        report(msg::kTooManyFiles);
+        complete = false;
+    }
     if (entries.empty() && complete) {
         report(msg::kNothingToShrink);
         return false;

@@ -28,9 +28,13 @@ inline unsigned hashOf(std::uint32_t key)
 
 }  // namespace
 
+struct Slot {
+    std::uint32_t key;
+    std::uint32_t code;
+};
+
 struct ShrinkEncoder::Tables {
-    std::uint32_t hashKey[kHashSize];
-    std::uint16_t hashCode[kHashSize];
+    Slot hash[kHashSize];
     std::uint16_t parent[kCodes];
     std::uint8_t byte[kCodes];
     std::uint16_t children[kCodes];  // number of strings that extend this one
@@ -40,7 +44,7 @@ struct ShrinkEncoder::Tables {
 
 ShrinkEncoder::ShrinkEncoder() : t_(std::make_unique<Tables>())
 {
-    std::memset(t_->hashKey, 0, sizeof t_->hashKey);
+    std::memset(t_->hash, 0, sizeof t_->hash);
     reset();
 }
 
@@ -49,7 +53,7 @@ ShrinkEncoder::~ShrinkEncoder() = default;
 void ShrinkEncoder::newGeneration()
 {
     if (++generation_ == kGenerations) {
-        std::memset(t_->hashKey, 0, sizeof t_->hashKey);
+        std::memset(t_->hash, 0, sizeof t_->hash);
         generation_ = 1;
     }
 }
@@ -70,10 +74,10 @@ inline std::uint16_t ShrinkEncoder::find(unsigned prefix, unsigned byte, unsigne
     const std::uint32_t key = (prefix << 8) | byte;
     const std::uint32_t want = (generation_ << kKeyBits) | key;
     for (unsigned h = hashOf(key);; h = (h + 1) & (kHashSize - 1)) {
-        const std::uint32_t there = t_->hashKey[h];
-        if (there == want)
-            return t_->hashCode[h];
-        if ((there >> kKeyBits) != generation_) {
+        const Slot there = t_->hash[h];
+        if (there.key == want)
+            return static_cast<std::uint16_t>(there.code);
+        if ((there.key >> kKeyBits) != generation_) {
             slot = h;
             return 0;
         }
@@ -91,8 +95,7 @@ inline void ShrinkEncoder::addNode(unsigned prefix, unsigned byte, unsigned slot
     t_->children[code] = 0;
     ++t_->children[prefix];
     if (slot != kNoSlot) {
-        t_->hashKey[slot] = (generation_ << kKeyBits) | (prefix << 8) | byte;
-        t_->hashCode[slot] = code;
+        t_->hash[slot] = Slot{(generation_ << kKeyBits) | (prefix << 8) | byte, code};
     }
     if (nextFree_ >= kCodes)
         tableFull_ = true;
@@ -123,8 +126,7 @@ void ShrinkEncoder::partialClear()
         const std::uint16_t code = t.keep[k];
         unsigned slot = 0;
         find(t.parent[code], t.byte[code], slot);  // survivors are distinct pairs
-        t.hashKey[slot] = (generation_ << kKeyBits) | (static_cast<std::uint32_t>(t.parent[code]) << 8) | t.byte[code];
-        t.hashCode[slot] = code;
+        t.hash[slot] = Slot{(generation_ << kKeyBits) | (static_cast<std::uint32_t>(t.parent[code]) << 8) | t.byte[code], code};
     }
     nextFree_ = kCodes - freed;
     if (freed > 0)

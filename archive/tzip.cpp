@@ -1,7 +1,6 @@
 #include "tzip.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -209,10 +208,13 @@ private:
 
     void report(std::int64_t n, double s)
     {
-        // Rounded to the nearest, halves to even (the default rounding mode).
-        double v = std::nearbyint(static_cast<double>(n) / s * 100.0);
+        double v = static_cast<double>(n) / s * 100.0;
         if (!(v <= 32767.0))  // also a file that was empty when opened and then grew
             v = 32767.0;
+        // Rounded to the nearest, halves to even: adding and taking away 2^52 leaves no
+        // fraction bits, and the default rounding mode rounds ties to even.
+        constexpr double kNoFraction = 4503599627370496.0;
+        v = (v + kNoFraction) - kNoFraction;
         zip_.OnProgress(zip_, static_cast<std::int16_t>(v));
     }
 
