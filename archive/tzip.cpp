@@ -1,15 +1,11 @@
 #include "tzip.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <new>
 
-#include <unistd.h>
-
 #include "file_list.h"
 #include "messages.h"
-#include "random_file.h"
+#include "platform_io.h"
 #include "shrink.h"
 #include "zip_format.h"
 
@@ -30,23 +26,21 @@ public:
     {
         if (!path_.empty()) {
             file.close();
-            ::unlink(path_.c_str());
+            removeFile(path_);
         }
     }
 
     // 0 or a result code.
     int create()
     {
-        static unsigned counter = 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string candidate =
-                target_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+            const std::string candidate = target_ + ".tmp" + uniqueSuffix();
             const int rc = file.createNew(candidate);
             if (rc == 0) {
                 path_ = candidate;
                 return 0;
             }
-            if (errno != EEXIST)
+            if (rc != RandomFile::kIoFileExists)
                 return rc;
         }
         return kIoAccessDenied;
@@ -58,8 +52,8 @@ public:
         file.sync();
         if (const int rc = file.close())
             throw EInOutError(rc);
-        if (::rename(path_.c_str(), target_.c_str()) != 0)
-            throw EInOutError(ioCodeFromErrno(errno));
+        if (const int rc = renameReplacing(path_, target_))
+            throw EInOutError(rc);
         path_.clear();
     }
 
