@@ -209,7 +209,8 @@ private:
         // fraction bits, and the default rounding mode rounds ties to even.
         constexpr double kNoFraction = 4503599627370496.0;
         v = (v + kNoFraction) - kNoFraction;
-        zip_.OnProgress(zip_, static_cast<std::int16_t>(v));
+        if (zip_.OnProgress)  // the handler may have taken itself away
+            zip_.OnProgress(zip_, static_cast<std::int16_t>(v));
     }
 
     // Writes the encoder's output once a buffer's worth is there (all of it at the end).
