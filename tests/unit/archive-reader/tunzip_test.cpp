@@ -243,11 +243,16 @@ TEST(TUnZip, ArchivesThatAreNotWhole)
     Bytes truncatedInData(good.begin(), good.begin() + 4000);
     Bytes truncatedAfterEntry(good.begin(), good.begin() + 52 + 31 + 3000);
     Bytes headerOnly(good.begin(), good.begin() + 52);
+    // The CRC is that of the bytes present, but the header claims more than the file holds.
+    Bytes cutWithRightCrc = buildArchive({storedEntry("a", bytesOf("abc"))});
+    cutWithRightCrc.resize(52 + 31 + 3);
+    cutWithRightCrc[52 + 18] = 10;
     const Case cases[] = {
         {"garbage at byte 52", garbage, {}},
         {"cut inside the second entry", truncatedInData, {"a"}},
         {"cut after the first entry", truncatedAfterEntry, {"a"}},
         {"nothing after the header", headerOnly, {}},
+        {"cut inside an entry whose CRC matches", cutWithRightCrc, {}},
     };
     for (const Case& c : cases) {
         Extraction x(c.backup);
