@@ -243,9 +243,14 @@ TEST(TUnZip, ArchivesThatAreNotWhole)
     Bytes truncatedInData(good.begin(), good.begin() + 4000);
     Bytes truncatedAfterEntry(good.begin(), good.begin() + 52 + 31 + 3000);
     Bytes headerOnly(good.begin(), good.begin() + 52);
-    // The CRC is that of the bytes present, but the header claims more than the file holds.
-    Bytes cutWithRightCrc = buildArchive({storedEntry("a", bytesOf("abc"))});
-    cutWithRightCrc.resize(52 + 31 + 3);
+    // A shrunk "abc" (codes 97, 98, 99) with its right CRC, but the header claims more
+    // compressed bytes than the file holds.
+    TestEntry shrunk = storedEntry("a", Bytes{0x61, 0xC4, 0x8C, 0x01});
+    shrunk.method = 1;
+    shrunk.size = 3;
+    shrunk.crc = storedEntry("a", bytesOf("abc")).crc;
+    Bytes cutWithRightCrc = buildArchive({shrunk});
+    cutWithRightCrc.resize(52 + 31 + 4);
     cutWithRightCrc[52 + 18] = 10;
     const Case cases[] = {
         {"garbage at byte 52", garbage, {}},
