@@ -54,8 +54,9 @@ QStringList filesToSend(const QString& folder, bool withTimer)
 
 bool folderHasSomethingToSend(const QString& folder, bool withTimer)
 {
+    // The send replaces the box's channel lists, so a timer list alone is not enough.
     for (const QString& name : filesToSend(folder, withTimer)) {
-        if (travelsInFtpCommand(name))
+        if (travelsInFtpCommand(name) && sendSelects(name, false))
             return true;
     }
     return false;

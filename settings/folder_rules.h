@@ -26,8 +26,8 @@ FolderCheck checkFolder(const QString& folder);
 // The files of the folder that a send uploads, in the order the folder lists them.
 QStringList filesToSend(const QString& folder, bool withTimer);
 
-// A send may touch the box only when the folder still exists and holds at least one file
-// that it uploads.
+// A send may touch the box only when the folder still exists and holds at least one bouquet
+// or service file that it uploads: the send deletes the box's lists first.
 bool folderHasSomethingToSend(const QString& folder, bool withTimer);
 
 } // namespace tk::settings

@@ -62,7 +62,8 @@ TEST(SettingsSendPrecheck, TheFolderMustStillHoldSomethingToSend)
     lists.mkdir("bouquets");  // a folder, not a file
 
     EXPECT_FALSE(folderHasSomethingToSend(lists.path(), false));
-    EXPECT_TRUE(folderHasSomethingToSend(lists.path(), true));
+    // A timer list alone would leave the box without channel lists.
+    EXPECT_FALSE(folderHasSomethingToSend(lists.path(), true));
     touch(lists, "services");
     EXPECT_TRUE(folderHasSomethingToSend(lists.path(), false));
     EXPECT_EQ(filesToSend(lists.path(), false), QStringList{"services"});
