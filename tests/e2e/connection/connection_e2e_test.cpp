@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 using tk::BoxConnection;
 using tk::FakeBox;
@@ -207,13 +208,18 @@ TEST(ConnectionE2E, BoxDyingEndsAnUnlimitedWait)
     Session s;
     ASSERT_TRUE(s.conn->TempDirAndConnect(0));
     s.conn->TelnetString("sleep 60", true);
-    QTimer::singleShot(300, [&] { s.box->die(); });
+    // The box dies on its own, while this thread waits.
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.box->die();
+    });
     try {
         s.conn->WaitPrompt(0);
-        FAIL() << "the wait ended without error";
+        ADD_FAILURE() << "the wait ended without error";
     } catch (const tk::ConnectionLost& e) {
         EXPECT_STREQ(e.what(), "connection to the box lost");
     }
+    killer.join();
     EXPECT_THROW(s.conn->waitUntil([] { return false; }), tk::ConnectionLost);
     EXPECT_THROW(s.conn->TelnetString("ls", true), tk::ConnectionLost);
     s.conn->TempDirAndConnect(1);
@@ -247,7 +253,8 @@ TEST(ConnectionE2E, RechunkedStreamLosesNoMarkerOrPrompt)
                              " printf -- '--- Bk%s END\\n' j", true);
         s.conn->waitUntil([&] { return st.BackupState != 1; });
         EXPECT_EQ(st.BackupState, 2);
-        EXPECT_TRUE(s.conn->WaitPrompt(0));
+        // The prompt may have come in the chunk of the end line already.
+        s.conn->waitUntil([&] { return st.PromptSeen; });
         EXPECT_EQ(s.host.waitBar, (std::vector<int>{5, 50, 99}));
         st.BackupState = 0;
         s.conn->sendCommand("true");
@@ -268,7 +275,7 @@ TEST(ConnectionE2E, KeepAliveHoldsTheFtpSessionDuringLongBoxWork)
     s.conn->TelnetString("i=0; while [ $i -lt 40 ]; do printf -- '--- Bk%s %3d %%\\n' j $i; sleep 0.1;"
                          " i=$((i+1)); done; printf -- '--- Bk%s END\\n' j", true);
     s.conn->waitUntil([&] { return st.BackupState != 1; });
-    ASSERT_TRUE(s.conn->WaitPrompt(0));
+    s.conn->waitUntil([&] { return st.PromptSeen; });
     EXPECT_EQ(s.conn->ftp().size("/tmp/none"), -1);
 
     // The same wait without progress lines outlives the session.
