@@ -157,6 +157,24 @@ TEST(ConnectionE2E, FtpKeepsBoxNamesAndSizes)
     }
     EXPECT_THROW(ftp.put(local, "/tmp/x\r\nDELE /tmp/y"), tk::FtpError);
 
+    // While a transfer runs the handle is never entered again: a NOOP is
+    // skipped, any other call refused.
+    int skipped = 0, refused = 0;
+    auto c = QObject::connect(&ftp, &tk::FtpClient::work, [&](qint64) {
+        if (!ftp.noop())
+            ++skipped;
+        try {
+            ftp.size("/tmp/up");
+        } catch (const tk::FtpError&) {
+            ++refused;
+        }
+    });
+    ftp.put(local, "/tmp/up");
+    QObject::disconnect(c);
+    EXPECT_GT(skipped, 0);
+    EXPECT_EQ(refused, skipped);
+    EXPECT_EQ(ftp.size("/tmp/up"), content.size());
+
     ftp.changeDir("/tmp");
     EXPECT_EQ(ftp.currentDir(), "/tmp");
     EXPECT_THROW(ftp.changeDir("/no/such/folder"), tk::FtpError);
