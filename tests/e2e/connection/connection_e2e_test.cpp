@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
@@ -301,4 +302,28 @@ TEST(ConnectionE2E, KeepAliveHoldsTheFtpSessionDuringLongBoxWork)
     s.conn->sendCommand("sleep 4");
     EXPECT_THROW(s.conn->ftp().size("/tmp/none"), tk::FtpError);
     EXPECT_FALSE(st.FtpConnected);
+}
+
+TEST(ConnectionE2E, MonitoredTransferShowsItsProgress)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    const QString local = s.conn->tempFile("big");
+    QFile out(local);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(3 * 1024 * 1024, 'x'));
+    out.close();
+
+    s.host.multiboot = true;
+    s.conn->state().ExpectedBytes = 3 * 1024 * 1024;
+    s.conn->state().ShowTransfer = true;
+    s.conn->ftp().put(local, "/tmp/big");
+    s.conn->state().ShowTransfer = false;
+
+    ASSERT_FALSE(s.host.mbBar.empty());
+    EXPECT_TRUE(std::is_sorted(s.host.mbBar.begin(), s.host.mbBar.end()));
+    EXPECT_EQ(s.host.mbBar.back(), 100);
+    EXPECT_EQ(s.host.mbKbytes.last(), "(" + tk::formatGrouped(3072.0) + " Kb)");
+    EXPECT_EQ(s.host.mbLabel.last(), "100 %");
 }
