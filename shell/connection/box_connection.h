@@ -41,8 +41,9 @@ public:
     ~BoxConnection() override;
 
     RunState& state() { return m_state; }
-    TelnetConnection& telnet() { return m_telnet; }
-    FtpClient& ftp() { return m_ftp; }
+    // The command channel and the FTP connection.
+    TelnetConnection& TnCnx1() { return m_telnet; }
+    FtpClient& IdFTP1() { return m_ftp; }
     LineParser& parser() { return m_parser; }
     TransferProgress& progress() { return m_progress; }
 
@@ -79,6 +80,17 @@ public:
     // for at most waitMs (0: no limit; negative: no wait).
     void sendWebRequest(const QString& path, int waitMs);
     QString webRequestCommandFor(const QString& path) const;
+
+    // Event handlers of the two connections (bound in the constructor).
+    void TnCnx1DataAvailable(const QByteArray& chunk);
+    void IdFTP1Connected() { m_state.FtpConnected = true; }
+    void IdFTP1Disconnected() { m_state.FtpConnected = false; }
+    void IdFTP1Work(qint64 bytesMoved) { m_progress.IdFTP1Work(bytesMoved); }
+
+    // Progress displays (see TransferProgress).
+    void SetPercento(int percent) { m_progress.SetPercento(percent); }
+    void MB_SetPercento(int percent) { m_progress.MB_SetPercento(percent); }
+    void Zip1Progress(int16_t progress) { m_progress.Zip1Progress(progress); }
 
     // Keep-alive NOOP of the FTP connection (skipped while a transfer runs or
     // when FTP is not connected).
