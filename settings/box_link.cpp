@@ -43,7 +43,7 @@ void BoxConnectionLink::webRequest(const QString& path, const std::function<void
 
 FtpClient& BoxConnectionLink::ftp()
 {
-    return m_connection.ftp();
+    return m_connection.IdFTP1();
 }
 
 } // namespace tk::settings
