@@ -1,0 +1,176 @@
+#include "flash/flash_backup.h"
+
+#include "flash/backup_file_name.h"
+
+#include <QFile>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+namespace tk {
+
+namespace {
+
+enum Text {
+    kTextPleaseWait = 54,
+    kTextBackupTitle = 176,
+    kTextCompressing = 187,
+    kTextBackupFinished = 188,
+    kTextDumpingJffs = 206,
+    kTextTransfer = 207,
+    kTextDumpingRoot = 208,
+};
+
+const QString kDefaultName = QStringLiteral("My_Flash_Image_Backup.flash");
+
+class BackupFailed : public std::runtime_error {
+public:
+    BackupFailed() : std::runtime_error(kBackupErrorText) {}
+};
+
+std::filesystem::path fsPath(const QString& name)
+{
+    return std::filesystem::path(name.toStdU16String());
+}
+
+// The partly written archive of a failed pack goes away, so that no incomplete backup is
+// ever found under a name of the user's.
+class PartFile {
+public:
+    explicit PartFile(QString name) : m_name(std::move(name)) {}
+    ~PartFile()
+    {
+        if (!m_kept)
+            QFile::remove(m_name);
+    }
+    const QString& name() const { return m_name; }
+    // Puts the finished archive in place of target in one step; an earlier file of that name
+    // stays whole until then.
+    void moveTo(const QString& target)
+    {
+        std::error_code error;
+        std::filesystem::rename(fsPath(m_name), fsPath(target), error);
+        if (error)
+            throw std::runtime_error(error.message());
+        m_kept = true;
+    }
+
+private:
+    QString m_name;
+    bool m_kept = false;
+};
+
+} // namespace
+
+FlashBackup::FlashBackup(FlashBackupParts parts) : m(std::move(parts)) {}
+
+void FlashBackup::run()
+{
+    SaveImageDialog dialog(m.people, m.lastBackupDir, m.text);
+    if (!dialog.run(kDefaultName))
+        return;
+
+    m.window.open(m.text(kTextBackupTitle), m.text(kTextPleaseWait));
+
+    std::optional<QString> failure;
+    bool finished = false;
+    try {
+        finished = backUp(dialog.fileName());
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QString::fromLatin1(kBackupErrorText);
+    }
+
+    m.box.setTransfer(0, false);
+    m.window.close();
+    m.box.disconnect();
+    m.box.setBackupState(0);
+
+    if (failure)
+        m.people.tellError(*failure);
+    else if (finished)
+        m.people.tellFinished(m.text(kTextBackupFinished));
+}
+
+bool FlashBackup::backUp(const QString& archive)
+{
+    if (!m.box.connect())
+        return false;
+
+    for (const char* stale : {"/tmp/jimg", "/tmp/cimg", "/tmp/goc", "/tmp/bk"})
+        m.box.sendCommand(QStringLiteral("rm -rf ") + QLatin1String(stale));
+
+    const QString temp = m.box.tempDir();
+    const QString localBk = temp + QStringLiteral("/bk");
+    const QString localJimg = temp + QStringLiteral("/jimg");
+    const QString localCimg = temp + QStringLiteral("/cimg");
+
+    m.box.writeResource(QStringLiteral("BK"), localBk);
+    m.box.upload(localBk, QStringLiteral("/tmp/bk"));
+    m.box.sendCommand(QStringLiteral("chmod 755 /tmp/bk"));
+
+    m.window.showBar();
+    m.window.setMessage(m.text(kTextDumpingJffs));
+    m.box.setBackupState(1);
+    m.box.startCommand(QStringLiteral("/tmp/bk"));
+    awaitBk(1);
+
+    fetchDump(QStringLiteral("/tmp/jimg"), localJimg, kJffsDumpSize);
+    m.box.deleteFile(QStringLiteral("/tmp/jimg"));
+
+    // The go-on signal; the jffs2 dump is already gone, so the box never holds both dumps.
+    m.box.upload(localBk, QStringLiteral("/tmp/goc"));
+    QFile::remove(localBk);
+
+    m.window.setMessage(m.text(kTextDumpingRoot));
+    awaitBk(2);
+
+    fetchDump(QStringLiteral("/tmp/cimg"), localCimg, kRootDumpSize);
+    m.box.setBackupState(0);
+
+    for (const char* done : {"/tmp/cimg", "/tmp/goc", "/tmp/bk"})
+        m.box.sendCommand(QStringLiteral("rm -rf ") + QLatin1String(done));
+
+    m.window.setMessage(m.text(kTextCompressing));
+    m.box.waitPass();
+    pack(archive, {localJimg, localCimg});
+    return true;
+}
+
+// Waits while bk is in the given phase. Its end line moves the state on; an error line sets
+// -1; the shell prompt coming back first means bk ended without either.
+void FlashBackup::awaitBk(int whileState)
+{
+    for (;;) {
+        const int state = m.box.backupState();
+        if (state == -1)
+            throw BackupFailed();
+        if (state != whileState)
+            return;
+        if (m.box.promptSeen())
+            throw BackupFailed();
+        m.box.waitPass();
+    }
+}
+
+void FlashBackup::fetchDump(const QString& boxPath, const QString& localPath, int size)
+{
+    m.box.setTransfer(size, true);
+    m.window.setMessage(m.text(kTextTransfer));
+    m.box.waitPass();
+    m.box.download(boxPath, localPath);
+    m.box.setTransfer(size, false);
+}
+
+void FlashBackup::pack(const QString& archive, const QStringList& files)
+{
+    PartFile part(archive + QStringLiteral(".part"));
+    if (!m.archiver.packFlashBackup(part.name(), files))
+        throw BackupFailed();
+    part.moveTo(archive);
+}
+
+} // namespace tk
