@@ -2,6 +2,8 @@
 
 #include "flash/backup_file_name.h"
 
+#include <QFileInfo>
+
 namespace tk {
 
 namespace {
@@ -26,7 +28,10 @@ bool SaveImageDialog::run(const QString& defaultName)
     const std::optional<QString> chosen = m_chooser.chooseSaveFile(question);
     if (!chosen || chosen->isEmpty())
         return false;
-    m_fileName = withBackupExtension(*chosen, defaultName);
+    const QString fileName = withBackupExtension(*chosen, defaultName);
+    if (fileName != *chosen && QFileInfo::exists(fileName) && !m_chooser.confirmReplace(fileName))
+        return false;
+    m_fileName = fileName;
     m_lastBackupDir = folderWithSeparator(m_fileName);
     return true;
 }

@@ -22,6 +22,9 @@ public:
     virtual ~SaveFileChooser() = default;
     // The confirmed file name, or nothing when the user cancelled.
     virtual std::optional<QString> chooseSaveFile(const SaveFileQuestion& question) = 0;
+    // Asked when ".tkz" was added to the chosen name and a file of the resulting name exists:
+    // the dialog's own question before replacing covered only the name without it.
+    virtual bool confirmReplace(const QString& fileName) = 0;
 };
 
 class SaveImageDialog {

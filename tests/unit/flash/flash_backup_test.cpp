@@ -149,6 +149,7 @@ struct ScriptedPeople : FlashBackupPeople {
         ++questions;
         return answer;
     }
+    bool confirmReplace(const QString&) override { return true; }
     void tellFinished(const QString& text) override { told.push_back("finished: " + s(text)); }
     void tellError(const QString& text) override { told.push_back("error: " + s(text)); }
 };

@@ -1,5 +1,7 @@
 #include "flash/save_image_dialog.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tk {
@@ -7,7 +9,14 @@ namespace {
 
 struct ScriptedChooser : SaveFileChooser {
     std::optional<QString> answer;
+    bool replace = false;
     std::vector<SaveFileQuestion> asked;
+    std::vector<QString> replaceAsked;
+    bool confirmReplace(const QString& fileName) override
+    {
+        replaceAsked.push_back(fileName);
+        return replace;
+    }
     std::optional<QString> chooseSaveFile(const SaveFileQuestion& q) override
     {
         asked.push_back(q);
@@ -48,6 +57,34 @@ TEST(SaveImageDialog, CancelChangesNothing)
     SaveImageDialog dialog(chooser, lastDir, text);
     EXPECT_FALSE(dialog.run(QStringLiteral("x")));
     EXPECT_EQ(lastDir, QStringLiteral("/backups/"));
+}
+
+TEST(SaveImageDialog, AsksBeforeReplacingAFileThatOnlyTheAddedExtensionNames)
+{
+    QTemporaryDir dir;
+    const QString offered = QStringLiteral("My_Flash_Image_Backup.flash");
+    const QString chosen = dir.filePath(offered);
+    QFile existing(chosen + QStringLiteral(".tkz"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+
+    ScriptedChooser chooser;
+    QString lastDir;
+    SaveImageDialog dialog(chooser, lastDir, text);
+    chooser.answer = chosen;
+    EXPECT_FALSE(dialog.run(offered));
+    EXPECT_EQ(chooser.replaceAsked, std::vector<QString>{chosen + QStringLiteral(".tkz")});
+    EXPECT_TRUE(lastDir.isEmpty());
+
+    chooser.replace = true;
+    EXPECT_TRUE(dialog.run(offered));
+    EXPECT_EQ(dialog.fileName(), chosen + QStringLiteral(".tkz"));
+
+    // A name the dialog itself checked is not asked about again.
+    chooser.answer = existing.fileName();
+    chooser.replaceAsked.clear();
+    EXPECT_TRUE(dialog.run(offered));
+    EXPECT_TRUE(chooser.replaceAsked.empty());
 }
 
 } // namespace
