@@ -1,0 +1,19 @@
+// Small wrappers over the system calls the box programs use for files.
+#pragma once
+
+#include <stdint.h>
+
+namespace box {
+
+// Writes all `n` bytes (continuing after short writes). False on an error or when the
+// file takes no more bytes (a full /tmp).
+bool writeAll(int fd, const void* data, uint32_t n);
+// Reads until `n` bytes arrived or the end of the file; -1 on an error.
+int32_t readFull(int fd, void* data, uint32_t n);
+// Opens a file whose existence is the point (the go-on signal); closes it at once.
+bool fileOpens(const char* path);
+void sleepMs(unsigned ms);
+// Closes a descriptor when it is open; always leaves it at -1.
+void closeFd(int& fd);
+
+}  // namespace box

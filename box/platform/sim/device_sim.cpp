@@ -1,0 +1,144 @@
+// The simulated receiver's devices: regular files at the receiver's paths.
+//   /dev/mtd/N            a partition; its size is the file's size
+//   /etc/tksim/erasesize  erase-block size (decimal or 0x-hex), 0x20000 when missing
+//   /etc/tksim/block_delay_ms  optional wait per erase block moved or erased
+//   /dev/dbox/fp0         the front panel; each request is logged to /dev/dbox/fp0.log
+#include "../device.h"
+
+#include "../../common/io.h"
+#include "../../common/text.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace box::platform {
+
+namespace {
+
+constexpr uint32_t kDefaultEraseSize = 0x20000;
+
+// Reads a small number file; `fallback` when the file is missing, false when unreadable.
+bool readNumberFile(const char* path, uint32_t fallback, uint32_t& value)
+{
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0) {
+        value = fallback;
+        return true;
+    }
+    char buf[32];
+    int32_t n = readFull(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    buf[n] = 0;
+    const char* p = buf;
+    unsigned base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    uint64_t v = 0;
+    bool any = false;
+    for (; *p; ++p) {
+        unsigned d;
+        if (*p >= '0' && *p <= '9')
+            d = static_cast<unsigned>(*p - '0');
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            d = static_cast<unsigned>(*p - 'a' + 10);
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            d = static_cast<unsigned>(*p - 'A' + 10);
+        else if (*p == '\n' || *p == '\r' || *p == ' ')
+            break;
+        else
+            return false;
+        v = v * base + d;
+        if (v > 0xFFFFFFFFu)
+            return false;
+        any = true;
+    }
+    if (!any)
+        return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+void blockDelay()
+{
+    static int delayMs = -1;
+    if (delayMs < 0) {
+        uint32_t v = 0;
+        delayMs = readNumberFile("/etc/tksim/block_delay_ms", 0, v) ? static_cast<int>(v) : 0;
+    }
+    if (delayMs > 0)
+        sleepMs(static_cast<unsigned>(delayMs));
+}
+
+}  // namespace
+
+bool mtdGetInfo(int fd, MtdInfo& info)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 0xFFFFFFFFLL)
+        return false;
+    uint32_t erasesize = 0;
+    if (!readNumberFile("/etc/tksim/erasesize", kDefaultEraseSize, erasesize) || erasesize == 0)
+        return false;
+    info.size = static_cast<uint32_t>(st.st_size);
+    info.erasesize = erasesize;
+    return true;
+}
+
+bool mtdErase(int fd, uint32_t start, uint32_t length)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    uint64_t end = static_cast<uint64_t>(start) + length;
+    if (end > static_cast<uint64_t>(st.st_size))
+        end = static_cast<uint64_t>(st.st_size);
+    static char ones[4096];
+    if (ones[0] == 0)
+        for (char& c : ones)
+            c = static_cast<char>(0xFF);
+    for (uint64_t at = start; at < end;) {
+        uint64_t n = end - at < sizeof ones ? end - at : sizeof ones;
+        if (::pwrite(fd, ones, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n))
+            return false;
+        at += n;
+    }
+    blockDelay();
+    return true;
+}
+
+void blockMoved() { blockDelay(); }
+
+int frontPanelRequest(int fd, unsigned request)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return -1;
+    int log = ::open("/dev/dbox/fp0.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (log < 0)
+        return -1;
+    Text line;
+    line.add("request ").addNumber(request).add('\n');
+    bool ok = writeAll(log, line.data(), line.size());
+    ::close(log);
+    return ok ? 0 : -1;
+}
+
+bool fileSystemStats(const char* path, FsStats& stats)
+{
+    struct statfs raw;
+    if (::statfs(path, &raw) != 0)
+        return false;
+    stats.blockSize = static_cast<uint64_t>(raw.f_bsize);
+    stats.blocks = static_cast<uint64_t>(raw.f_blocks);
+    stats.freeBlocks = static_cast<uint64_t>(raw.f_bfree);
+    stats.availableBlocks = static_cast<uint64_t>(raw.f_bavail);
+    return true;
+}
+
+}  // namespace box::platform

@@ -1,0 +1,82 @@
+// A box root folder for running the box programs on this machine: the receiver's paths
+// (/dev/mtd/N, /dev/dbox/fp0, /tmp, /etc/tksim) as regular files and folders, entered with
+// chroot in a mount namespace of its own. The host build runs there directly, the receiver
+// build under a static qemu-ppc -cpu 405 copied into the root. Needs root.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tkbox {
+
+// Host: this machine, `sim` backend. ReceiverSim: the receiver's code with the `sim`
+// backend, under qemu. Receiver: the shipped receiver programs (real device requests).
+enum class Build { Host, ReceiverSim, Receiver };
+const char* buildName(Build b);
+// Test names and messages show the build by name.
+void PrintTo(Build b, std::ostream* os);
+
+// Bytes of a deterministic, non-repeating pattern.
+std::string patternBytes(size_t size, unsigned seed);
+
+struct RunResult {
+    int status = -1;       // exit status, or 128 + signal
+    std::string output;    // standard output and standard error together, as 2>&1
+};
+
+class BoxRoot {
+public:
+    BoxRoot();
+    ~BoxRoot();
+    BoxRoot(const BoxRoot&) = delete;
+    BoxRoot& operator=(const BoxRoot&) = delete;
+
+    // Why the box programs cannot run here, or empty when they can.
+    static std::string unavailable(Build build);
+
+    std::string hostPath(const std::string& boxPath) const { return root_ + boxPath; }
+    void write(const std::string& boxPath, const std::string& bytes) const;
+    std::string read(const std::string& boxPath) const;
+    bool exists(const std::string& boxPath) const;
+    void remove(const std::string& boxPath) const;
+    void makeFolder(const std::string& boxPath) const;
+    // A small tmpfs over a box folder, only inside the program's own mount namespace.
+    void mountTmpfs(const std::string& boxPath, unsigned kib) { tmpfs_.push_back({boxPath, kib}); }
+
+    class Process {
+    public:
+        Process(int pid, int fd) : pid_(pid), fd_(fd) {}
+        Process(Process&& other) noexcept;
+        ~Process();
+        // Reads output until it holds `text`; false when the program ended or time ran out.
+        bool readUntil(const std::string& text, int seconds = 60);
+        // Reads the rest and waits for the end (killed after `seconds`).
+        RunResult finish(int seconds = 120);
+        const std::string& output() const { return output_; }
+
+    private:
+        bool readSome(int timeoutMs);
+        int pid_;
+        int fd_;
+        std::string output_;
+    };
+
+    // Starts the program (box/<build>/<name>) as /usr/bin/<name> with the given arguments
+    // (not in /tmp, which a test may cover with a small tmpfs).
+    // `qemuArgs` go to qemu-ppc before the program (receiver build only).
+    Process start(Build build, const std::string& program, const std::vector<std::string>& args = {},
+                  const std::vector<std::string>& qemuArgs = {});
+    RunResult run(Build build, const std::string& program, const std::vector<std::string>& args = {},
+                  const std::vector<std::string>& qemuArgs = {});
+
+private:
+    std::string root_;
+    struct Tmpfs {
+        std::string boxPath;
+        unsigned kib;
+    };
+    std::vector<Tmpfs> tmpfs_;
+};
+
+}  // namespace tkbox
