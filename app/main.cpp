@@ -1,0 +1,14 @@
+// Tunerkeeper: backs up, restores and flashes the flash of a satellite receiver, runs its
+// multiboot system and moves its settings.
+#include "shell/program_start.h"
+#include "shell/tk_application.h"
+
+int main(int argc, char** argv)
+{
+    tk::TkApplication app(argc, argv);
+    tk::setUpApplication(app);
+    auto form = tk::startProgram();
+    if (form->Terminated)
+        return 0;
+    return app.exec();
+}

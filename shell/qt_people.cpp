@@ -1,0 +1,106 @@
+#include "shell/qt_people.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tk {
+namespace {
+
+QString plain(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QMessageBox::Icon iconFor(int kind)
+{
+    switch (kind) {
+    case Question::Warning: return QMessageBox::Warning;
+    case Question::Error: return QMessageBox::Critical;
+    case Question::Confirmation: return QMessageBox::Question;
+    default: return QMessageBox::Information;
+    }
+}
+
+// The platform's title of a message box of this kind.
+QString titleFor(int kind)
+{
+    switch (kind) {
+    case Question::Warning: return QObject::tr("Warning");
+    case Question::Error: return QObject::tr("Error");
+    case Question::Confirmation: return QObject::tr("Confirm");
+    default: return QObject::tr("Information");
+    }
+}
+
+} // namespace
+
+int QtPeople::ask(const Question& q)
+{
+    QApplication::beep();
+    QMessageBox box(iconFor(q.kind), titleFor(q.kind), plain(q.message), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QAbstractButton* yes = nullptr;
+    QAbstractButton* ok = nullptr;
+    QAbstractButton* cancel = nullptr;
+    if (q.buttons == Question::YesNo) {
+        yes = box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
+        box.setDefaultButton(qobject_cast<QPushButton*>(yes));
+    } else {
+        ok = box.addButton(QMessageBox::Ok);
+        if (q.buttons == Question::OkCancel)
+            cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(qobject_cast<QPushButton*>(ok));
+    }
+    box.adjustSize();
+    box.move(q.topLeft);
+    box.exec();
+    QAbstractButton* pressed = box.clickedButton();
+    if (pressed && pressed == yes) return Question::ResultYes;
+    if (pressed && pressed == ok) return Question::ResultOk;
+    if (yes) return Question::ResultNo;         // No, or the box closed otherwise
+    if (cancel) return Question::ResultCancel;
+    return Question::ResultOk;
+}
+
+void QtPeople::tell(const PlainMessage& m)
+{
+    QMessageBox box(m.error ? QMessageBox::Critical : QMessageBox::NoIcon, QApplication::applicationName(),
+                    plain(m.text), QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString QtPeople::choose(const FileChoice& c)
+{
+    QFileDialog dialog(QApplication::activeWindow(), c.title, c.initialFolder, c.filter);
+    switch (c.kind) {
+    case FileChoice::OpenFile:
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileChoice::SaveFile:
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+        break;
+    case FileChoice::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    }
+    if (!c.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(c.defaultSuffix);
+    if (!c.suggestedName.isEmpty())
+        dialog.selectFile(c.suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace tk
