@@ -135,7 +135,7 @@ bool FlashBackup::backUp(const QString& archive)
         m.box.sendCommand(QStringLiteral("rm -rf ") + QLatin1String(done));
 
     m.window.setMessage(m.text(kTextCompressing));
-    m.box.waitPass();
+    m.box.pumpEvents();
     pack(archive, {localJimg, localCimg});
     return true;
 }
@@ -144,23 +144,18 @@ bool FlashBackup::backUp(const QString& archive)
 // -1; the shell prompt coming back first means bk ended without either.
 void FlashBackup::awaitBk(int whileState)
 {
-    for (;;) {
-        const int state = m.box.backupState();
-        if (state == -1)
-            throw BackupFailed();
-        if (state != whileState)
-            return;
-        if (m.box.promptSeen())
-            throw BackupFailed();
-        m.box.waitPass();
-    }
+    m.box.waitUntil(
+        [&] { return m.box.backupState() != whileState || m.box.promptSeen(); });
+    const int state = m.box.backupState();
+    if (state == -1 || state == whileState)
+        throw BackupFailed();
 }
 
 void FlashBackup::fetchDump(const QString& boxPath, const QString& localPath, int size)
 {
     m.box.setTransfer(size, true);
     m.window.setMessage(m.text(kTextTransfer));
-    m.box.waitPass();
+    m.box.pumpEvents();
     m.box.download(boxPath, localPath);
     m.box.setTransfer(size, false);
 }

@@ -29,9 +29,11 @@ public:
     virtual void sendCommand(const QString& line) = 0;
     // A command line sent without waiting; forgets any prompt seen before it.
     virtual void startCommand(const QString& line) = 0;
-    // One pass of a wait: lets pending events run and pauses briefly; throws when the command
-    // channel is gone or the program is ending.
-    virtual void waitPass() = 0;
+    // Lets pending events run and pauses briefly in every pass until done() holds; throws when
+    // the command channel is gone or the program is ending.
+    virtual void waitUntil(const std::function<bool()>& done) = 0;
+    // Lets pending events run once.
+    virtual void pumpEvents() = 0;
 
     virtual void writeResource(const QString& name, const QString& localPath) = 0;
     virtual void upload(const QString& localPath, const QString& boxPath) = 0;
