@@ -1,0 +1,79 @@
+#include "box_address.h"
+
+#include "connection_errors.h"
+
+#include <QStringList>
+#include <QUrl>
+
+namespace tk {
+
+namespace {
+
+bool isIpv4(const QStringList& parts)
+{
+    if (parts.size() != 4)
+        return false;
+    for (const QString& p : parts) {
+        if (p.isEmpty() || p.size() > 3)
+            return false;
+        for (QChar c : p)
+            if (!c.isDigit() || c.unicode() > 127)
+                return false;
+        if (p.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+bool isHostLabel(const QString& label)
+{
+    if (label.isEmpty() || label.size() > 63 || label.startsWith('-') || label.endsWith('-'))
+        return false;
+    for (QChar c : label) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isPlainBoxAddress(const QString& address)
+{
+    if (address.isEmpty() || address.size() > 253)
+        return false;
+    const QStringList parts = address.split('.');
+    if (isIpv4(parts))
+        return true;
+    bool allNumeric = true;
+    for (const QString& p : parts) {
+        if (!isHostLabel(p))
+            return false;
+        for (QChar c : p)
+            if (!c.isDigit())
+                allNumeric = false;
+    }
+    return !allNumeric; // "1.2.3.999" is a broken address, not a name
+}
+
+QString shellQuote(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace('\'', "'\\''");
+    return '\'' + quoted + '\'';
+}
+
+QString webRequestCommand(const QString& user, const QString& password,
+                          const QString& address, const QString& path)
+{
+    if (!isPlainBoxAddress(address))
+        throw BoxAddressError("the box address '" + address.toStdString()
+                              + "' is not an IPv4 address or host name");
+    const QString url = "http://" + QString::fromLatin1(QUrl::toPercentEncoding(user)) + ":"
+                        + QString::fromLatin1(QUrl::toPercentEncoding(password)) + "@" + address + path;
+    return "wget -O /dev/null " + shellQuote(url);
+}
+
+} // namespace tk

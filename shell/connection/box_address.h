@@ -1,0 +1,22 @@
+#pragma once
+// Checks and quoting for what goes into a command line on the box.
+
+#include <QString>
+
+namespace tk {
+
+// A plain IPv4 address ("192.168.0.12") or a host name (letters, digits,
+// hyphens and dots in labels of 1 to 63 characters).
+bool isPlainBoxAddress(const QString& address);
+
+// One single-quoted word for the box's POSIX shell, whatever text holds.
+QString shellQuote(const QString& text);
+
+// The wget command line that makes the box call its own web interface:
+// "wget -O /dev/null '<http://user:password@address path>'", user and
+// password percent-encoded. Throws BoxAddressError for an address that is
+// not plain.
+QString webRequestCommand(const QString& user, const QString& password,
+                          const QString& address, const QString& path);
+
+} // namespace tk

@@ -1,0 +1,293 @@
+#include "box_connection.h"
+
+#include "box_address.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
+
+namespace tk {
+
+BoxConnection::BoxConnection(ConnectionHost& host, QObject* parent)
+    : QObject(parent),
+      m_host(host),
+      m_parser(m_state, *this),
+      m_progress(m_state, host, [&host](int n) { return host.GetStr(n); },
+                 [this] { keepAliveNoop(); }, [] { QCoreApplication::processEvents(); }),
+      m_sleep([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
+{
+    m_telnet.setTermType("VT100");
+    connect(&m_telnet, &TelnetConnection::dataAvailable, this, [this](const QByteArray& chunk) {
+        m_parser.feed(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
+    });
+    connect(&m_ftp, &FtpClient::connected, this, [this] { m_state.FtpConnected = true; });
+    connect(&m_ftp, &FtpClient::disconnected, this, [this] { m_state.FtpConnected = false; });
+    connect(&m_ftp, &FtpClient::work, this, [this](qint64 n) { m_progress.IdFTP1Work(n); });
+}
+
+BoxConnection::~BoxConnection() = default;
+
+// ---- waits ----
+
+void BoxConnection::pass(int sleepMs)
+{
+    if (sleepMs > 0)
+        m_sleep(sleepMs);
+    QCoreApplication::processEvents();
+    if (auto error = m_parser.takeLineError()) {
+        m_host.TkDebug("error while a box line was interpreted: " + redacted(QString::fromStdString(*error)));
+        throw BoxLineError(*error);
+    }
+}
+
+bool BoxConnection::unlimitedWaitMustEnd() const
+{
+    return !m_telnet.isOpen() || m_host.closeRequested();
+}
+
+bool BoxConnection::WaitPrompt(int timeoutMs)
+{
+    m_state.PromptSeen = false;
+    bool noted = false;
+    int counted = 0;
+    while (!noted) {
+        noted = m_state.PromptSeen;
+        pass(10);
+        if (timeoutMs > 0)
+            counted += 10;
+        if (counted > timeoutMs)
+            break;
+        if (timeoutMs == 0 && !noted && !m_state.PromptSeen && unlimitedWaitMustEnd()) {
+            m_host.TkDebug("prompt wait ended: connection to the box lost");
+            throw ConnectionLost();
+        }
+    }
+    return noted;
+}
+
+void BoxConnection::waitUntil(const std::function<bool()>& done, int sleepMs)
+{
+    while (!done()) {
+        pass(sleepMs);
+        if (done())
+            return;
+        if (unlimitedWaitMustEnd()) {
+            m_host.TkDebug("wait ended: connection to the box lost");
+            throw ConnectionLost();
+        }
+    }
+}
+
+// ---- the bracket ----
+
+int BoxConnection::TELNETConnect()
+{
+    m_state.LoginStep = 1;
+    m_state.LoggingIn = true;
+    m_state.LoggedIn = false;
+    const QString address = m_host.boxAddress();
+    if (!isPlainBoxAddress(address))
+        throw BoxAddressError("the box address '" + address.toStdString()
+                              + "' is not an IPv4 address or host name");
+    m_parser.reset();
+    m_host.TkDebug("telnet connect to " + address);
+    m_telnet.connectToHost(address, 23);
+    for (int i = 0; i < 400; ++i) {
+        pass(10);
+        if (!m_state.LoggingIn)
+            break;
+        if (m_telnet.isLost()) {
+            if (m_telnet.lastError() == QAbstractSocket::HostNotFoundError)
+                throw TelnetError("telnet connect to '" + address.toStdString() + "': "
+                                  + m_telnet.errorString().toStdString());
+            break; // nothing more can come on a closed channel
+        }
+    }
+    if (m_state.LoggedIn)
+        return 0;
+    return m_state.LoginStep == 1 ? 1 : 2;
+}
+
+bool BoxConnection::FTPConnect()
+{
+    m_state.FtpConnected = false;
+    const QString address = m_host.boxAddress();
+    m_host.TkDebug("FTP connect to " + address);
+    m_ftp.connectToHost(address, m_host.loginName(), m_host.password(), 21);
+    int passes = 0;
+    do {
+        pass(100);
+        ++passes;
+    } while (!m_state.FtpConnected && passes < 20);
+    return m_state.FtpConnected;
+}
+
+bool BoxConnection::TempDirAndConnect(int mode)
+{
+    if (mode == 0) {
+        m_host.Enable_All_Panels(false);
+        m_host.TEMP_DIR(true);
+        const int result = TELNETConnect();
+        if (result == 0) {
+            FTPConnect();
+            return true;
+        }
+        QString msg = m_host.GetStr(31) + " " + m_host.boxAddress() + "\r";
+        if (result == 2)
+            msg += m_host.GetStr(32) + "\r";
+        msg += m_host.GetStr(34);
+        m_host.TkDebug(result == 1 ? "telnet: no login prompt" : "telnet: login refused or unfinished");
+        m_host.MyDlg(msg, 1, 4, 0, 16);
+        return false;
+    }
+    if (mode == 1) {
+        try {
+            m_telnet.close();
+        } catch (...) {
+        }
+        try {
+            m_ftp.quit();
+        } catch (...) {
+        }
+        m_parser.reset();
+        m_host.TEMP_DIR(false);
+        m_host.Enable_All_Panels(true);
+        return false;
+    }
+    return false;
+}
+
+void BoxConnection::TelnetString(const QString& text, bool addCR)
+{
+    if (m_telnet.isLost())
+        throw ConnectionLost();
+    m_host.TkDebug("send: " + redacted(text));
+    QByteArray bytes = text.toUtf8();
+    if (addCR)
+        bytes += '\r';
+    m_telnet.send(bytes);
+}
+
+void BoxConnection::sendCommand(const QString& command)
+{
+    TelnetString(command, true);
+    WaitPrompt(0);
+}
+
+// ---- box files ----
+
+QString BoxConnection::tempFile(const QString& pcName) const
+{
+    return m_host.TempDir() + "/" + pcName;
+}
+
+QString BoxConnection::writeResource(const QString& name, const QString& pcName)
+{
+    QFile resource(":/box/" + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        throw ResourceError("the program holds no resource " + name.toStdString());
+    const QString path = tempFile(pcName);
+    QFile out(path);
+    const QByteArray bytes = resource.readAll();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        throw ResourceError("cannot write '" + path.toStdString() + "': " + out.errorString().toStdString());
+    return path;
+}
+
+void BoxConnection::uploadResource(const QString& name, const QString& pcName, const QString& boxPath)
+{
+    const QString path = writeResource(name, pcName);
+    m_host.TkDebug("upload " + name + " to " + boxPath);
+    m_ftp.put(path, boxPath);
+}
+
+std::optional<QStringList> BoxConnection::fetchReplyFile(const QString& boxPath, qint64 minBytes,
+                                                         const QString& pcName)
+{
+    if (minBytes > 0 && m_ftp.size(boxPath) < minBytes)
+        return std::nullopt;
+    const QString local = tempFile(pcName.isEmpty() ? QFileInfo(boxPath).fileName() : pcName);
+    QFile::remove(local);
+    m_ftp.get(boxPath, local);
+    QFile file(local);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FtpError("cannot read '" + local.toStdString() + "': " + file.errorString().toStdString());
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace("\r\n", "\n");
+    text.replace('\r', '\n');
+    QStringList lines = text.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// ---- web interface ----
+
+QString BoxConnection::webRequestCommandFor(const QString& path) const
+{
+    return webRequestCommand(m_host.loginName(), m_host.password(), m_host.boxAddress(), path);
+}
+
+void BoxConnection::sendWebRequest(const QString& path, int waitMs)
+{
+    TelnetString(webRequestCommandFor(path), true);
+    if (waitMs >= 0)
+        WaitPrompt(waitMs);
+}
+
+// ---- secrets ----
+
+QString BoxConnection::redacted(const QString& text) const
+{
+    const QString secret = m_host.password();
+    if (secret.isEmpty())
+        return text;
+    QString out = text;
+    out.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), "********");
+    out.replace(secret, "********");
+    return out;
+}
+
+// ---- line parser sink ----
+
+void BoxConnection::send(const std::string& bytes)
+{
+    // The login answers go out without a debug note: one of them is the password.
+    m_telnet.send(QByteArray::fromStdString(bytes));
+}
+
+void BoxConnection::ftpNoop()
+{
+    keepAliveNoop();
+}
+
+void BoxConnection::keepAliveNoop()
+{
+    if (!m_ftp.isConnected() || m_ftp.isBusy())
+        return;
+    m_ftp.noop();
+}
+
+void BoxConnection::setWaitBar(int percent)
+{
+    m_host.setWaitBar(percent);
+}
+
+void BoxConnection::setWaitLabel(const std::string& text)
+{
+    m_host.setWaitLabel(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::string BoxConnection::loginName()
+{
+    return m_host.loginName().toStdString();
+}
+
+std::string BoxConnection::password()
+{
+    return m_host.password().toStdString();
+}
+
+} // namespace tk

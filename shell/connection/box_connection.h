@@ -1,0 +1,112 @@
+#pragma once
+// The connection to the box that every box operation runs inside.
+//
+//   if (conn.TempDirAndConnect(0)) {           // disables the window, logs in
+//       conn.uploadResource("BK", "bk", "/tmp/bk");
+//       conn.sendCommand("chmod 755 /tmp/bk"); // command + CR, prompt wait
+//       conn.state().BackupState = 1;
+//       conn.TelnetString("/tmp/bk", true);
+//       conn.waitUntil([&] { return conn.state().BackupState != 1; });
+//   }
+//   conn.TempDirAndConnect(1);                 // always, whatever happened
+//
+// It owns the telnet command channel, the FTP client, the line parser and the
+// run-state fields, and reaches the main window only through ConnectionHost.
+// Waits pump Qt events. A wait without a time limit ends with ConnectionLost
+// when the command channel closes or fails, or when the program is closing;
+// an error kept while a box line was interpreted ends any wait with
+// BoxLineError.
+
+#include "connection_errors.h"
+#include "connection_host.h"
+#include "ftp_client.h"
+#include "line_parser.h"
+#include "run_state.h"
+#include "telnet_connection.h"
+#include "transfer_progress.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace tk {
+
+class BoxConnection : public QObject, private LineParserSink {
+    Q_OBJECT
+public:
+    explicit BoxConnection(ConnectionHost& host, QObject* parent = nullptr);
+    ~BoxConnection() override;
+
+    RunState& state() { return m_state; }
+    TelnetConnection& telnet() { return m_telnet; }
+    FtpClient& ftp() { return m_ftp; }
+    LineParser& parser() { return m_parser; }
+    TransferProgress& progress() { return m_progress; }
+
+    // Mode 0 connects (returns whether the login worked; a failed login has
+    // been told to the user), mode 1 disconnects in any state (returns false).
+    bool TempDirAndConnect(int mode);
+    // Telnet login: 0 logged in, 1 no login prompt, 2 refused or unfinished.
+    int TELNETConnect();
+    // FTP login; true once the connected event has been seen.
+    bool FTPConnect();
+    // Sends text on the command channel, with one CR when addCR.
+    void TelnetString(const QString& text, bool addCR);
+    // Waits for the prompt "TK>" for at most timeoutMs (0: no limit).
+    bool WaitPrompt(int timeoutMs);
+    // A shell command run to its prompt: TelnetString with CR, WaitPrompt(0).
+    void sendCommand(const QString& command);
+
+    // Pumps events until done() holds, sleeping sleepMs per pass; ends with
+    // ConnectionLost when the command channel goes or the program closes.
+    void waitUntil(const std::function<bool()>& done, int sleepMs = 5);
+
+    // TempDir + "/" + pcName.
+    QString tempFile(const QString& pcName) const;
+    // Writes the resource ":/box/<name>" to TempDir/pcName; returns that path.
+    QString writeResource(const QString& name, const QString& pcName);
+    // writeResource, then an FTP upload to boxPath.
+    void uploadResource(const QString& name, const QString& pcName, const QString& boxPath);
+    // The reply file boxPath as text lines. With minBytes > 0 a file smaller
+    // than that counts as no answer and is not fetched (nullopt). The PC copy
+    // TempDir/pcName (default: the box file's name) is replaced.
+    std::optional<QStringList> fetchReplyFile(const QString& boxPath, qint64 minBytes = 0,
+                                              const QString& pcName = {});
+    // The box calls its own web interface at path, then the prompt is awaited
+    // for at most waitMs (0: no limit; negative: no wait).
+    void sendWebRequest(const QString& path, int waitMs);
+    QString webRequestCommandFor(const QString& path) const;
+
+    // Keep-alive NOOP of the FTP connection (skipped while a transfer runs or
+    // when FTP is not connected).
+    void keepAliveNoop();
+
+    // How waits sleep; tests count the passes with it.
+    void setSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }
+
+private:
+    // LineParserSink
+    void send(const std::string& bytes) override;
+    void ftpNoop() override;
+    void setWaitBar(int percent) override;
+    void setWaitLabel(const std::string& text) override;
+    std::string loginName() override;
+    std::string password() override;
+
+    void pass(int sleepMs);
+    bool unlimitedWaitMustEnd() const;
+    QString redacted(const QString& text) const;
+
+    ConnectionHost& m_host;
+    RunState m_state;
+    TelnetConnection m_telnet;
+    FtpClient m_ftp;
+    LineParser m_parser;
+    TransferProgress m_progress;
+    std::function<void(int)> m_sleep;
+};
+
+} // namespace tk

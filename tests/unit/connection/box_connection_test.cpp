@@ -1,0 +1,155 @@
+#include "box_address.h"
+#include "box_connection.h"
+#include "test_host.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using tk::BoxConnection;
+
+namespace {
+
+// Counts the passes of a wait and feeds the parser on chosen passes.
+struct PassScript {
+    BoxConnection& conn;
+    int passes = 0;
+    std::map<int, std::string> feedAt; // pass number -> chunk arriving during it
+    explicit PassScript(BoxConnection& c) : conn(c)
+    {
+        conn.setSleeper([this](int) {
+            ++passes;
+            auto it = feedAt.find(passes);
+            if (it != feedAt.end())
+                conn.parser().feed(it->second);
+        });
+    }
+};
+
+} // namespace
+
+TEST(WaitPrompt, PassArithmetic)
+{
+    struct Case {
+        const char* name;
+        int timeout;
+        std::map<int, std::string> feed;
+        bool result;
+        int passes;
+    };
+    const std::vector<Case> cases = {
+        {"no prompt within 2000 ms", 2000, {}, false, 201},
+        {"prompt in pass 5, one more pass", 2000, {{5, "TK>"}}, true, 6},
+        {"prompt in the last pass is not counted", 100, {{11, "TK>"}}, false, 11},
+        {"prompt in the pass before the last", 100, {{10, "TK>"}}, true, 11},
+        {"negative limit makes one pass", -5, {}, false, 1},
+        {"prompt followed by a line in the same chunk", 200, {{3, "TK>ls\r\nfoo\r\n"}}, false, 21},
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        BoxConnection conn(host);
+        PassScript script(conn);
+        script.feedAt = c.feed;
+        EXPECT_EQ(conn.WaitPrompt(c.timeout), c.result) << c.name;
+        EXPECT_EQ(script.passes, c.passes) << c.name;
+    }
+}
+
+TEST(WaitPrompt, UnlimitedWaitEndsOnClosedChannelOrClosingProgram)
+{
+    TestHost host;
+    BoxConnection conn(host);
+    PassScript script(conn);
+    EXPECT_THROW(conn.WaitPrompt(0), tk::ConnectionLost);
+    EXPECT_EQ(script.passes, 1);
+    EXPECT_THROW(conn.waitUntil([] { return false; }), tk::ConnectionLost);
+    // A prompt that came with the last data still counts.
+    script.feedAt = {{script.passes + 1, "TK>"}};
+    EXPECT_TRUE(conn.WaitPrompt(0));
+}
+
+TEST(WaitPrompt, KeptLineErrorEndsTheWait)
+{
+    TestHost host;
+    BoxConnection conn(host);
+    PassScript script(conn);
+    // The mkfs answer cannot go out on a closed channel; the error is kept,
+    // the next line is still interpreted, and the wait hands the error on.
+    conn.state().MkfsConfirm = 1;
+    script.feedAt = {{2, "Proceed anyway? (y,n)\r\nTK>"}};
+    EXPECT_THROW(conn.WaitPrompt(50), tk::BoxLineError);
+    EXPECT_EQ(script.passes, 2);
+    EXPECT_EQ(conn.state().MkfsConfirm, 0);
+}
+
+TEST(Bracket, DisconnectWorksInAnyState)
+{
+    TestHost host;
+    BoxConnection conn(host);
+    host.enabled = false;
+    ASSERT_TRUE(host.TEMP_DIR(true));
+    QFile f(host.TempDir() + "/left");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_FALSE(conn.TempDirAndConnect(1));
+    EXPECT_TRUE(host.enabled);
+    EXPECT_FALSE(QDir(host.TempDir()).exists());
+    EXPECT_FALSE(conn.TempDirAndConnect(1)); // twice, nothing open
+    EXPECT_FALSE(conn.TempDirAndConnect(7));
+    EXPECT_TRUE(host.dialogs.isEmpty());
+}
+
+TEST(Bracket, RefusesAnAddressThatIsNotPlain)
+{
+    TestHost host;
+    host.address = "10.0.0.1; reboot";
+    BoxConnection conn(host);
+    EXPECT_THROW(conn.TempDirAndConnect(0), tk::BoxAddressError);
+    EXPECT_FALSE(host.enabled);
+    conn.TempDirAndConnect(1);
+    EXPECT_TRUE(host.enabled);
+}
+
+TEST(Bracket, ResourceIsWrittenToTheTemporaryFolder)
+{
+    TestHost host;
+    BoxConnection conn(host);
+    host.TEMP_DIR(true);
+    const QString path = conn.writeResource("TESTPROG", "tp");
+    QFile written(path), original(":/box/TESTPROG");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), original.readAll());
+    EXPECT_EQ(path, host.TempDir() + "/tp");
+    EXPECT_THROW(conn.writeResource("NOSUCH", "x"), tk::ResourceError);
+}
+
+TEST(BoxAddress, PlainAddressesOnly)
+{
+    for (const char* ok : {"192.168.0.12", "127.0.0.5", "dreambox", "box-1.local", "a.b.c"})
+        EXPECT_TRUE(tk::isPlainBoxAddress(ok)) << ok;
+    for (const char* bad : {"", "1.2.3.999", "1.2.3", "box;reboot", "box name", "-box", "a..b",
+                            "$(reboot)", "box'x", "http://box", "box:80", "box\n"})
+        EXPECT_FALSE(tk::isPlainBoxAddress(bad)) << bad;
+}
+
+TEST(WebRequest, OneQuotedWordWithEncodedCredentials)
+{
+    EXPECT_EQ(tk::webRequestCommand("root", "dreambox", "192.168.0.2", "/cgi-bin/admin?command=reboot"),
+              "wget -O /dev/null 'http://root:dreambox@192.168.0.2/cgi-bin/admin?command=reboot'");
+    EXPECT_EQ(tk::webRequestCommand("ro ot", "a$b\"c'd e;f@g:h%", "box", "/x?y='z'"),
+              "wget -O /dev/null 'http://ro%20ot:a%24b%22c%27d%20e%3Bf%40g%3Ah%25@box/x?y='\\''z'\\'''");
+    EXPECT_THROW(tk::webRequestCommand("root", "pw", "box;reboot", "/"), tk::BoxAddressError);
+}
+
+TEST(WebRequest, ShellSeesExactlyOneWord)
+{
+    // The box's shell must get the URL back unchanged, as one argument.
+    for (const QString& text : {QString("plain"), QString("a b"), QString("$(id)`id`"), QString("it's \"q\"; x"),
+                                QString("'''"), QString("\\n\\")}) {
+        QProcess sh;
+        sh.start("/bin/sh", {"-c", "printf '%s|' " + tk::shellQuote(text)});
+        ASSERT_TRUE(sh.waitForFinished(5000));
+        EXPECT_EQ(QString::fromUtf8(sh.readAllStandardOutput()), text + "|") << text.toStdString();
+    }
+}
