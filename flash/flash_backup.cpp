@@ -103,12 +103,10 @@ bool FlashBackup::backUp(const QString& archive)
     for (const char* stale : {"/tmp/jimg", "/tmp/cimg", "/tmp/goc", "/tmp/bk"})
         m.box.sendCommand(QStringLiteral("rm -rf ") + QLatin1String(stale));
 
-    const QString temp = m.box.tempDir();
-    const QString localBk = temp + QStringLiteral("/bk");
-    const QString localJimg = temp + QStringLiteral("/jimg");
-    const QString localCimg = temp + QStringLiteral("/cimg");
+    const QString localBk = m.box.writeResource(QStringLiteral("BK"), QStringLiteral("bk"));
+    const QString localJimg = m.box.tempFile(QStringLiteral("jimg"));
+    const QString localCimg = m.box.tempFile(QStringLiteral("cimg"));
 
-    m.box.writeResource(QStringLiteral("BK"), localBk);
     m.box.upload(localBk, QStringLiteral("/tmp/bk"));
     m.box.sendCommand(QStringLiteral("chmod 755 /tmp/bk"));
 

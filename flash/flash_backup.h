@@ -23,7 +23,8 @@ public:
     // disconnect() closes whatever is open, wipes the temporary folder, enables the window.
     virtual bool connect() = 0;
     virtual void disconnect() noexcept = 0;
-    virtual QString tempDir() const = 0;
+    // TempDir + "/" + pcName.
+    virtual QString tempFile(const QString& pcName) const = 0;
 
     // A shell command run to its end (its prompt came back).
     virtual void sendCommand(const QString& line) = 0;
@@ -35,7 +36,8 @@ public:
     // Lets pending events run once.
     virtual void pumpEvents() = 0;
 
-    virtual void writeResource(const QString& name, const QString& localPath) = 0;
+    // Writes the program's resource name to tempFile(pcName); returns that path.
+    virtual QString writeResource(const QString& name, const QString& pcName) = 0;
     virtual void upload(const QString& localPath, const QString& boxPath) = 0;
     virtual void download(const QString& boxPath, const QString& localPath) = 0;
     virtual void deleteFile(const QString& boxPath) = 0;

@@ -57,7 +57,7 @@ struct ScriptedBox : FlashBackupBox {
         return loginWorks;
     }
     void disconnect() noexcept override { log.push_back("disconnect"); }
-    QString tempDir() const override { return temp; }
+    QString tempFile(const QString& pcName) const override { return temp + "/" + pcName; }
     void sendCommand(const QString& line) override
     {
         call(s(line));
@@ -68,7 +68,13 @@ struct ScriptedBox : FlashBackupBox {
         call("start " + s(line));
         prompt = false;
     }
-    void waitPass() override
+    void waitUntil(const std::function<bool()>& done) override
+    {
+        while (!done())
+            pass();
+    }
+    void pumpEvents() override {}
+    void pass()
     {
         if (++passes > 1000)
             throw std::runtime_error("wait never ended");
@@ -82,10 +88,11 @@ struct ScriptedBox : FlashBackupBox {
         case Bk::ConnectionDrops: throw std::runtime_error("connection lost");
         }
     }
-    void writeResource(const QString& name, const QString& localPath) override
+    QString writeResource(const QString& name, const QString& pcName) override
     {
-        call("resource " + s(name) + " " + s(QDir(temp).relativeFilePath(localPath)));
-        writeFile(localPath, "bk program");
+        call("resource " + s(name) + " " + s(pcName));
+        writeFile(tempFile(pcName), "bk program");
+        return tempFile(pcName);
     }
     void upload(const QString& localPath, const QString& boxPath) override
     {
