@@ -1,13 +1,9 @@
 #include "flash/flash_backup.h"
 
-#include "flash/backup_file_name.h"
-
 #include <QFile>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 namespace tk {
 
@@ -28,38 +24,6 @@ const QString kDefaultName = QStringLiteral("My_Flash_Image_Backup.flash");
 class BackupFailed : public std::runtime_error {
 public:
     BackupFailed() : std::runtime_error(kBackupErrorText) {}
-};
-
-std::filesystem::path fsPath(const QString& name)
-{
-    return std::filesystem::path(name.toStdU16String());
-}
-
-// The partly written archive of a failed pack goes away, so that no incomplete backup is
-// ever found under a name of the user's.
-class PartFile {
-public:
-    explicit PartFile(QString name) : m_name(std::move(name)) {}
-    ~PartFile()
-    {
-        if (!m_kept)
-            QFile::remove(m_name);
-    }
-    const QString& name() const { return m_name; }
-    // Puts the finished archive in place of target in one step; an earlier file of that name
-    // stays whole until then.
-    void moveTo(const QString& target)
-    {
-        std::error_code error;
-        std::filesystem::rename(fsPath(m_name), fsPath(target), error);
-        if (error)
-            throw std::runtime_error(error.message());
-        m_kept = true;
-    }
-
-private:
-    QString m_name;
-    bool m_kept = false;
 };
 
 } // namespace
@@ -160,10 +124,8 @@ void FlashBackup::fetchDump(const QString& boxPath, const QString& localPath, in
 
 void FlashBackup::pack(const QString& archive, const QStringList& files)
 {
-    PartFile part(archive + QStringLiteral(".part"));
-    if (!m.archiver.packFlashBackup(part.name(), files))
+    if (!m.archiver.packFlashBackup(archive, files))
         throw BackupFailed();
-    part.moveTo(archive);
 }
 
 } // namespace tk

@@ -60,7 +60,8 @@ public:
 };
 
 // Packs the two dumps into a flash backup archive (its header, then the entries). False when
-// an entry could not be written; throws when writing the archive fails.
+// an entry could not be written; throws when writing the archive fails. Either way an earlier
+// file of that name is left as it was and no incomplete archive takes its place.
 class FlashArchiver {
 public:
     virtual ~FlashArchiver() = default;
