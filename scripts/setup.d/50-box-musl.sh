@@ -32,7 +32,7 @@ fi
 
 echo "setup: cross-building musl for the box into $prefix"
 work=$(mktemp -d)
-chmod 755 "$work"   # apt-get source downloads as the _apt user
+chmod 777 "$work"   # apt-get source downloads as the _apt user
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source -q musl >/dev/null)
 srcdir=$(find "$work" -maxdepth 1 -type d -name 'musl-*' | head -n 1)

@@ -172,6 +172,29 @@ TEST(BkFullTmp, WriteFailureIsFatal)
     }
 }
 
+// While it waits for the signal, bk pauses between its looks so that the FTP server that
+// must deliver the file gets the processor.
+TEST(BkGoOnWait, PausesBetweenLooks)
+{
+    if (auto why = BoxRoot::unavailable(Build::ReceiverSim); !why.empty())
+        GTEST_SKIP() << why;
+    BoxRoot box;
+    box.write("/dev/mtd/1", patternBytes(kJffs, 1));
+    box.write("/dev/mtd/0", patternBytes(kRoot, 2));
+    auto bk = box.start(Build::ReceiverSim, "bk", {}, {"-strace", "-D", "/strace.log"});
+    ASSERT_TRUE(bk.readUntil("--- Bkj END\n"));
+    EXPECT_FALSE(bk.readUntil("Bkc", 1));  // about a second of waiting
+    box.write("/tmp/goc", "");
+    EXPECT_EQ(bk.finish().status, 0);
+    const std::string log = box.read("/strace.log");
+    size_t looks = 0;
+    for (size_t at = 0; (at = log.find("open(\"/tmp/goc\"", at)) != std::string::npos; ++at)
+        ++looks;
+    EXPECT_GE(looks, 2u);
+    EXPECT_LT(looks, 100u) << "a wait without pause would look thousands of times";
+    EXPECT_NE(log.find("nanosleep("), std::string::npos);
+}
+
 // The shipped build asks the real flash driver; on a regular file that request fails,
 // which ends bk with status 1 and no line at all.
 TEST(BkReceiver, RealDeviceRequestOnAFileEndsSilently)

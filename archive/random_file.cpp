@@ -1,0 +1,133 @@
+#include "random_file.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "messages.h"
+#include "zip_component.h"
+
+namespace tk::archive {
+
+namespace {
+
+[[noreturn]] void raiseErrno()
+{
+    throw EInOutError(ioCodeFromErrno(errno));
+}
+
+}  // namespace
+
+RandomFile::~RandomFile()
+{
+    close();
+}
+
+int RandomFile::openForReading(const std::string& path)
+{
+    close();
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    position_ = 0;
+    return fd_ < 0 ? ioCodeFromErrno(errno) : 0;
+}
+
+int RandomFile::createNew(const std::string& path)
+{
+    close();
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    position_ = 0;
+    return fd_ < 0 ? ioCodeFromErrno(errno) : 0;
+}
+
+void RandomFile::requireOpen() const
+{
+    if (fd_ < 0)
+        throw EInOutError(kIoFileNotOpen);
+}
+
+std::int64_t RandomFile::size() const
+{
+    requireOpen();
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        raiseErrno();
+    return st.st_size;
+}
+
+std::size_t RandomFile::read(std::uint8_t* data, std::size_t size)
+{
+    requireOpen();
+    for (;;) {
+        const ssize_t got = ::read(fd_, data, size);
+        if (got >= 0) {
+            position_ += got;
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR)
+            raiseErrno();
+    }
+}
+
+void RandomFile::readExactly(std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const std::size_t got = read(data, size);
+        if (got == 0)
+            throw EInOutError(100);  // read beyond the end of the file
+        data += got;
+        size -= got;
+    }
+}
+
+void RandomFile::write(const std::uint8_t* data, std::size_t size)
+{
+    requireOpen();
+    while (size > 0) {
+        const ssize_t put = ::write(fd_, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseErrno();
+        }
+        if (put == 0)
+            throw EInOutError(kIoDiskFull);
+        position_ += put;
+        data += put;
+        size -= static_cast<std::size_t>(put);
+    }
+}
+
+void RandomFile::seek(std::int64_t offset)
+{
+    requireOpen();
+    if (::lseek(fd_, offset, SEEK_SET) < 0)
+        raiseErrno();
+    position_ = offset;
+}
+
+void RandomFile::truncate()
+{
+    requireOpen();
+    if (::ftruncate(fd_, position_) != 0)
+        raiseErrno();
+}
+
+void RandomFile::sync()
+{
+    requireOpen();
+    if (::fsync(fd_) != 0)
+        raiseErrno();
+}
+
+int RandomFile::close()
+{
+    if (fd_ < 0)
+        return 0;
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    return rc == 0 ? 0 : ioCodeFromErrno(errno);
+}
+
+}  // namespace tk::archive

@@ -1,0 +1,303 @@
+#include "tzip.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include <unistd.h>
+
+#include "file_list.h"
+#include "messages.h"
+#include "random_file.h"
+#include "shrink.h"
+#include "zip_format.h"
+
+namespace tk::archive {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 10240;
+
+// The run failed with a problem already reported: the archive is given up.
+struct RunFailed {};
+
+// The archive being written under its temporary name; removed unless it was committed.
+class TemporaryArchive {
+public:
+    explicit TemporaryArchive(std::string target) : target_(std::move(target)) {}
+    ~TemporaryArchive()
+    {
+        if (!path_.empty()) {
+            file.close();
+            ::unlink(path_.c_str());
+        }
+    }
+
+    // 0 or a result code.
+    int create()
+    {
+        static unsigned counter = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate =
+                target_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+            const int rc = file.createNew(candidate);
+            if (rc == 0) {
+                path_ = candidate;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return rc;
+        }
+        return kIoAccessDenied;
+    }
+
+    // Puts the finished archive in place of the target.
+    void commit()
+    {
+        file.sync();
+        if (const int rc = file.close())
+            throw EInOutError(rc);
+        if (::rename(path_.c_str(), target_.c_str()) != 0)
+            throw EInOutError(ioCodeFromErrno(errno));
+        path_.clear();
+    }
+
+    RandomFile file;
+
+private:
+    std::string target_;
+    std::string path_;
+};
+
+class Writer {
+public:
+    Writer(TZip& zip, RandomFile& archive, const std::string& arcFile)
+        : zip_(zip), archive_(archive), arcFile_(arcFile)
+    {
+        in_.resize(kBufferSize);
+        out_.reserve(kBufferSize * 6);
+    }
+
+    void header()
+    {
+        ArcHeader h;
+        h.Signature = zip_.Signature;
+        h.ImageName = zip_.ImageName;
+        h.ImageSize = zip_.ImageSize;
+        const auto bytes = h.encode();
+        archive_.write(bytes.data(), bytes.size());
+    }
+
+    void entry(const TZipEntry& e, ShrinkEncoder& encoder)
+    {
+        const std::string path = e.Folder + e.Name;
+        RandomFile input;
+        if (input.openForReading(path) != 0) {
+            zip_.DoError(msg::cannotOpen(e.Name));
+            throw RunFailed{};
+        }
+        const std::int64_t openSize = input.size();
+        if (openSize > kMaxArchiveOffset) {
+            zip_.DoError(msg::fileTooLarge(path));
+            throw RunFailed{};
+        }
+        encoder.reset();
+
+        const std::int64_t p = archive_.position();
+        LocalHeader local;
+        local.fields.method = kMethodShrunk;
+        local.fields.time = e.Time;
+        local.fields.date = e.Date;
+        local.fields.uncompressedSize = static_cast<std::uint32_t>(e.Size);
+        local.fields.nameLength = static_cast<std::uint16_t>(e.Name.size());
+        writeLocal(local, e.Name);
+        const std::int64_t dataStart = archive_.position();
+
+        // Shrink pass.
+        std::uint32_t crc = 0;
+        std::int64_t n = 1;  // the progress counter: one ahead of the bytes seen
+        std::int64_t bytesRead = 0;
+        const double s = static_cast<double>(openSize);
+        while (const std::size_t got = input.read(in_.data(), in_.size())) {
+            bytesRead += static_cast<std::int64_t>(got);
+            if (bytesRead > kMaxArchiveOffset) {
+                zip_.DoError(msg::fileTooLarge(path));
+                throw RunFailed{};
+            }
+            if (zip_.OnProgress)
+                for (std::size_t i = 0; i < got; ++i)
+                    report(++n, s);
+            crc = crc32Update(crc, in_.data(), got);
+            encoder.feed(in_.data(), got, out_);
+            drain(false, dataStart);
+        }
+        encoder.finish(out_);
+        drain(true, dataStart);
+
+        const std::int64_t compressed = archive_.position() - dataStart;
+        local.fields.crc32 = crc;
+        local.fields.uncompressedSize = static_cast<std::uint32_t>(bytesRead);
+        local.fields.compressedSize = static_cast<std::uint32_t>(compressed);
+        const bool stored = compressed >= bytesRead;
+        if (stored) {
+            local.fields.method = kMethodStored;
+            local.fields.compressedSize = static_cast<std::uint32_t>(bytesRead);
+        }
+        const std::int64_t end = archive_.position();
+        archive_.seek(p);
+        writeLocal(local, e.Name);
+        if (stored)
+            copyStored(input, path, bytesRead, crc);
+        else
+            archive_.seek(end);
+        input.close();
+    }
+
+    // Central directory from the local headers written, then the end record.
+    void directory()
+    {
+        const std::int64_t d = archive_.position();
+        std::int64_t at = static_cast<std::int64_t>(ArcHeader::kSize);
+        std::int64_t end = d;
+        std::uint32_t size = 0;
+        std::uint16_t count = 0;
+        std::uint8_t raw[LocalHeader::kSize];
+        std::string name;
+        while (at < d) {
+            archive_.seek(at);
+            archive_.readExactly(raw, sizeof raw);
+            LocalHeader local;
+            LocalHeader::decode(raw, local);
+            name.resize(local.fields.nameLength);
+            archive_.readExactly(reinterpret_cast<std::uint8_t*>(name.data()), name.size());
+
+            CentralRecord record;
+            record.versionMadeBy = local.fields.version;
+            record.fields = local.fields;
+            record.localHeaderOffset = static_cast<std::uint32_t>(at);
+            const auto bytes = record.encode();
+            if (end + CentralRecord::kSize + name.size() + EndRecord::kSize > kMaxArchiveOffset) {
+                zip_.DoError(msg::archiveTooLarge(arcFile_));
+                throw RunFailed{};
+            }
+            archive_.seek(end);
+            archive_.write(bytes.data(), bytes.size());
+            archive_.write(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+            end = archive_.position();
+            size += static_cast<std::uint32_t>(CentralRecord::kSize + name.size());
+            ++count;
+            at += static_cast<std::int64_t>(LocalHeader::kSize + name.size() + local.fields.compressedSize);
+        }
+        archive_.seek(end);
+        EndRecord record;
+        record.entries = count;
+        record.directorySize = size;
+        record.directoryOffset = static_cast<std::uint32_t>(d);
+        const auto bytes = record.encode();
+        archive_.write(bytes.data(), bytes.size());
+    }
+
+private:
+    void writeLocal(const LocalHeader& local, const std::string& name)
+    {
+        const auto bytes = local.encode();
+        archive_.write(bytes.data(), bytes.size());
+        archive_.write(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
+    }
+
+    void report(std::int64_t n, double s)
+    {
+        // Rounded to the nearest, halves to even (the default rounding mode).
+        double v = std::nearbyint(static_cast<double>(n) / s * 100.0);
+        if (!(v <= 32767.0))  // also a file that was empty when opened and then grew
+            v = 32767.0;
+        zip_.OnProgress(zip_, static_cast<std::int16_t>(v));
+    }
+
+    // Writes the encoder's output once a buffer's worth is there (all of it at the end).
+    void drain(bool all, std::int64_t dataStart)
+    {
+        if (out_.size() < kBufferSize && !all)
+            return;
+        if (archive_.position() + static_cast<std::int64_t>(out_.size()) > kMaxArchiveOffset ||
+            archive_.position() - dataStart + static_cast<std::int64_t>(out_.size()) > kMaxArchiveOffset) {
+            zip_.DoError(msg::archiveTooLarge(arcFile_));
+            throw RunFailed{};
+        }
+        archive_.write(out_.data(), out_.size());
+        out_.clear();
+    }
+
+    // The entry did not shrink: its bytes are written right after the name, and the shrunk
+    // bytes beyond them are cut off. The file must give the same bytes again.
+    void copyStored(RandomFile& input, const std::string& path, std::int64_t expected, std::uint32_t expectedCrc)
+    {
+        input.seek(0);
+        std::int64_t copied = 0;
+        std::uint32_t crc = 0;
+        while (const std::size_t got = input.read(in_.data(), in_.size())) {
+            if (copied + static_cast<std::int64_t>(got) > expected)
+                break;
+            archive_.write(in_.data(), got);
+            crc = crc32Update(crc, in_.data(), got);
+            copied += static_cast<std::int64_t>(got);
+        }
+        if (copied != expected || crc != expectedCrc) {
+            zip_.DoError(msg::fileChanged(path));
+            throw RunFailed{};
+        }
+        archive_.truncate();
+    }
+
+    TZip& zip_;
+    RandomFile& archive_;
+    const std::string& arcFile_;
+    std::vector<std::uint8_t> in_;
+    std::vector<std::uint8_t> out_;
+};
+
+}  // namespace
+
+bool TZip::Compress(const std::string& ArcFile, const std::vector<std::string>& List, const std::string& BaseDir)
+{
+    std::vector<TZipEntry> entries;
+    try {
+        const FileListRequest request{ArcFile, List, BaseDir, Overwrite()};
+        if (!buildFileList(request, [this](const std::string& m) { DoError(m); }, entries))
+            return false;
+    } catch (const std::bad_alloc&) {
+        DoError(msg::kNoMemoryForFilenames);
+        return false;
+    }
+
+    std::unique_ptr<ShrinkEncoder> encoder;
+    try {
+        encoder = std::make_unique<ShrinkEncoder>();
+    } catch (const std::bad_alloc&) {
+        DoError(msg::kNoMemoryForLzw);
+        return false;
+    }
+
+    TemporaryArchive archive(ArcFile);
+    if (archive.create() != 0) {
+        DoError(msg::kAssignFileFailed);
+        throw EInOutError(kIoFileNotOpen);
+    }
+    try {
+        Writer writer(*this, archive.file, ArcFile);
+        writer.header();
+        for (const TZipEntry& e : entries)
+            writer.entry(e, *encoder);
+        writer.directory();
+        archive.commit();
+    } catch (const RunFailed&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tk::archive

@@ -1,0 +1,132 @@
+// Runs the receiver build under qemu-ppc -strace and fails on any system call that the
+// receiver's kernel lacks, unless the C library falls back to one it has.
+#include "box_root.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace tkbox {
+namespace {
+
+struct KernelCalls {
+    std::set<std::string> present;
+    std::map<std::string, std::string> retried;  // call -> fallback
+    std::set<std::string> unusedResult;
+};
+
+KernelCalls loadKernelCalls()
+{
+    KernelCalls k;
+    std::ifstream f(TK_SYSCALL_LIST);
+    std::string line;
+    while (std::getline(f, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string w;
+        words >> w;
+        if (w == "retried") {
+            std::string name, fallback;
+            words >> name >> fallback;
+            k.retried[name] = fallback;
+        } else if (w == "unused-result") {
+            std::string name;
+            words >> name;
+            k.unusedResult.insert(name);
+        } else {
+            for (; !w.empty(); w.clear(), words >> w)
+                k.present.insert(w);
+        }
+    }
+    return k;
+}
+
+// The system call names of a qemu strace log ("PID name(args) = result").
+std::set<std::string> callsIn(const std::string& log)
+{
+    std::set<std::string> calls;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        auto space = line.find(' ');
+        auto paren = line.find('(', space);
+        if (space != std::string::npos && paren != std::string::npos)
+            calls.insert(line.substr(space + 1, paren - space - 1));
+    }
+    return calls;
+}
+
+struct Scenario {
+    const char* name;
+    Build build;
+    const char* program;
+    std::vector<std::string> args;
+    void (*prepare)(BoxRoot&);
+    const char* waitFor = nullptr;  // create /tmp/goc once this has been printed
+};
+
+// The shipped programs, and the receiver's code with the simulated flash where the shipped
+// one cannot get past the real flash request on this machine (the copy loops, the wait).
+const Scenario kScenarios[] = {
+    {"BkWholeBackup", Build::ReceiverSim, "bk", {}, [](BoxRoot&) {}, "--- Bkj END\n"},
+    {"BkRealRequests", Build::Receiver, "bk", {}, [](BoxRoot&) {}},
+    {"BkFullTmp", Build::ReceiverSim, "bk", {}, [](BoxRoot& b) { b.mountTmpfs("/tmp", 600); }},
+    {"RbRealRequest", Build::Receiver, "rb", {}, [](BoxRoot&) {}},
+    {"Df2", Build::Receiver, "df2", {"/mnt/usb"}, [](BoxRoot&) {}},
+};
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
+class SyscallAudit : public ::testing::TestWithParam<Scenario> {
+};
+
+TEST_P(SyscallAudit, OnlyCallsTheReceiversKernelHas)
+{
+    const Scenario& s = GetParam();
+    if (auto why = BoxRoot::unavailable(s.build); !why.empty())
+        GTEST_SKIP() << why;
+    const KernelCalls kernel = loadKernelCalls();
+    ASSERT_GT(kernel.present.size(), 100u) << TK_SYSCALL_LIST;
+
+    BoxRoot box;
+    box.write("/dev/mtd/1", patternBytes(0x1C0000, 1));
+    box.write("/dev/mtd/0", patternBytes(0x600000, 2));
+    box.write("/dev/dbox/fp0", "");
+    s.prepare(box);
+    auto process = box.start(s.build, s.program, s.args, {"-strace", "-D", "/strace.log"});
+    if (s.waitFor) {
+        ASSERT_TRUE(process.readUntil(s.waitFor)) << process.output();
+        box.write("/tmp/goc", "");
+    }
+    RunResult r = process.finish();
+    ASSERT_LT(r.status, 128) << r.output;
+    const std::set<std::string> calls = callsIn(box.read("/strace.log"));
+    ASSERT_FALSE(calls.empty());
+    for (const auto& call : calls) {
+        if (kernel.present.count(call) || kernel.unusedResult.count(call))
+            continue;
+        auto retried = kernel.retried.find(call);
+        EXPECT_TRUE(retried != kernel.retried.end() && kernel.present.count(retried->second))
+            << s.program << " calls " << call << ", which Linux 2.4 lacks";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SyscallAudit, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The shipped build speaks the receiver's request numbers.
+TEST(ReceiverRequests, FlashInfoRequestNumber)
+{
+    if (auto why = BoxRoot::unavailable(Build::Receiver); !why.empty())
+        GTEST_SKIP() << why;
+    BoxRoot box;
+    box.write("/dev/mtd/1", patternBytes(0x1C0000, 1));
+    box.run(Build::Receiver, "bk", {}, {"-strace", "-D", "/strace.log"});
+    EXPECT_NE(box.read("/strace.log").find(",0x40204d01,"), std::string::npos) << box.read("/strace.log");
+}
+
+}  // namespace
+}  // namespace tkbox

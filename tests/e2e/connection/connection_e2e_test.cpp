@@ -1,0 +1,279 @@
+// The box connection against the simulated receiver: real telnet, FTP and
+// web servers on a loopback address of the test's own.
+
+#include "box_connection.h"
+#include "fakebox/fakebox.h"
+#include "test_host.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using tk::BoxConnection;
+using tk::FakeBox;
+
+namespace {
+
+struct Session {
+    std::unique_ptr<FakeBox> box;
+    TestHost host;
+    std::unique_ptr<BoxConnection> conn;
+
+    explicit Session(const FakeBox::Options& options = {})
+    {
+        box = FakeBox::up(options);
+        host.address = QString::fromStdString(box->address());
+        host.user = QString::fromStdString(options.user);
+        host.pass = QString::fromStdString(options.password);
+        conn = std::make_unique<BoxConnection>(host);
+    }
+    ~Session()
+    {
+        if (conn)
+            conn->TempDirAndConnect(1);
+    }
+    std::string boxFile(const std::string& path) const
+    {
+        std::ifstream in(box->path(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+} // namespace
+
+TEST(ConnectionE2E, LoginGivesThePromptAndRunsCommands)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    EXPECT_TRUE(s.conn->state().LoggedIn);
+    EXPECT_TRUE(s.conn->state().FtpConnected);
+    EXPECT_FALSE(s.host.enabled);
+    EXPECT_TRUE(s.host.dialogs.isEmpty());
+
+    // The shell's prompt is our own: a command runs to it.
+    s.conn->sendCommand("echo $PS1 > /tmp/ps1");
+    EXPECT_EQ(s.boxFile("/tmp/ps1"), "TK>\n");
+
+    // Without a prompt a limited wait runs out; an unlimited one gets it later.
+    s.conn->TelnetString("sleep 3", true);
+    EXPECT_FALSE(s.conn->WaitPrompt(2000));
+    EXPECT_TRUE(s.conn->WaitPrompt(0));
+
+    s.conn->TempDirAndConnect(1);
+    EXPECT_TRUE(s.host.enabled);
+    EXPECT_FALSE(s.conn->ftp().isConnected());
+    EXPECT_FALSE(s.host.anyTextHolds(s.host.pass));
+}
+
+TEST(ConnectionE2E, FailedLoginsAreToldToTheUser)
+{
+    TK_REQUIRE_FAKEBOX();
+    struct Case {
+        const char* name;
+        FakeBox::Options options;
+        QString password;
+        bool kill;
+        int result;
+        bool stillLoggingIn;
+    };
+    FakeBox::Options noPrompt;
+    noPrompt.noPasswordPrompt = true;
+    const std::vector<Case> cases = {
+        {"wrong password: refused at once", {}, "wrong-pass", false, 2, false},
+        {"no password prompt: unfinished", noPrompt, "", false, 2, true},
+        {"no telnet server", {}, "", true, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s(c.options);
+        if (!c.password.isEmpty())
+            s.host.pass = c.password;
+        if (c.kill)
+            s.box->die();
+        EXPECT_EQ(s.conn->TELNETConnect(), c.result);
+        EXPECT_EQ(s.conn->state().LoggingIn, c.stillLoggingIn);
+        EXPECT_FALSE(s.conn->state().LoggedIn);
+
+        s.conn->TempDirAndConnect(1);
+        EXPECT_FALSE(s.conn->TempDirAndConnect(0));
+        ASSERT_EQ(s.host.dialogs.size(), 1);
+        const QString expected = "text31 " + s.host.address + "\r" + (c.result == 2 ? "text32\r" : "") + "text34";
+        EXPECT_EQ(s.host.dialogs.first(), expected);
+        EXPECT_FALSE(s.host.enabled);
+        EXPECT_FALSE(s.conn->ftp().isConnected());
+        EXPECT_FALSE(s.host.anyTextHolds(s.host.pass));
+    }
+}
+
+TEST(ConnectionE2E, ResourceUploadChmodAndRun)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    s.conn->uploadResource("TESTPROG", "tp", "/tmp/tp");
+    s.conn->sendCommand("chmod 755 /tmp/tp");
+    s.conn->sendCommand("/tmp/tp first second");
+    EXPECT_EQ(s.boxFile("/tmp/testprog.out"), "TESTPROG RAN first second\n");
+}
+
+TEST(ConnectionE2E, FtpKeepsBoxNamesAndSizes)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    tk::FtpClient& ftp = s.conn->ftp();
+    EXPECT_EQ(ftp.size("/tmp/does-not-exist"), -1);
+
+    const QString local = s.conn->tempFile("up");
+    QFile out(local);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    QByteArray content(200000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    out.write(content);
+    out.close();
+
+    for (const QString& name : {QString("/tmp/a b#c%d.bin"), QString("/tmp/q?x %41 \u00e4")}) {
+        SCOPED_TRACE(name.toStdString());
+        ftp.put(local, name);
+        EXPECT_EQ(s.boxFile(name.toStdString()).size(), static_cast<size_t>(content.size()));
+        EXPECT_EQ(ftp.size(name), content.size());
+        EXPECT_TRUE(ftp.nameList("/tmp").join('\n').contains(name.mid(5)));
+        const QString back = s.conn->tempFile("back");
+        QFile::remove(back);
+        ftp.get(name, back);
+        QFile in(back);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), content);
+        EXPECT_THROW(ftp.get(name, back), tk::FtpError); // never overwrites
+        ftp.remove(name);
+        EXPECT_EQ(ftp.size(name), -1);
+    }
+    EXPECT_THROW(ftp.put(local, "/tmp/x\r\nDELE /tmp/y"), tk::FtpError);
+
+    ftp.changeDir("/tmp");
+    EXPECT_EQ(ftp.currentDir(), "/tmp");
+    EXPECT_THROW(ftp.changeDir("/no/such/folder"), tk::FtpError);
+    EXPECT_TRUE(ftp.isConnected()); // a refused command keeps the session
+    EXPECT_TRUE(ftp.noop());
+}
+
+TEST(ConnectionE2E, ReplyFiles)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    s.conn->sendCommand("uname -r > /tmp/rc");
+    auto lines = s.conn->fetchReplyFile("/tmp/rc");
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->join('\n').toStdString() + "\n", s.box->run("uname -r").output);
+
+    s.conn->sendCommand("printf x > /tmp/ls");
+    EXPECT_FALSE(s.conn->fetchReplyFile("/tmp/ls", 2).has_value());
+    s.conn->sendCommand("printf 'a\\nb\\n' > /tmp/ls");
+    EXPECT_EQ(s.conn->fetchReplyFile("/tmp/ls", 2), QStringList({"a", "b"}));
+    EXPECT_THROW(s.conn->fetchReplyFile("/tmp/none"), tk::FtpError);
+}
+
+TEST(ConnectionE2E, WebRequestArrivesWithTheRightUser)
+{
+    TK_REQUIRE_FAKEBOX();
+    for (const std::string password : {"quilpane", "p$a\"b'c d;touch /tmp/pwned"}) {
+        SCOPED_TRACE(password);
+        FakeBox::Options options;
+        options.password = password;
+        Session s(options);
+        ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+        s.conn->sendWebRequest("/cgi-bin/admin?command=standby", 0);
+        const auto log = s.box->waitForWebLog(1, std::chrono::seconds(10));
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_FALSE(log[0].refused);
+        EXPECT_EQ(log[0].user, "root");
+        EXPECT_EQ(log[0].path, "/cgi-bin/admin");
+        EXPECT_EQ(log[0].query, "command=standby");
+        EXPECT_FALSE(std::filesystem::exists(s.box->path("/tmp/pwned")));
+        EXPECT_FALSE(s.host.anyTextHolds(s.host.pass));
+    }
+}
+
+TEST(ConnectionE2E, BoxDyingEndsAnUnlimitedWait)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    s.conn->TelnetString("sleep 60", true);
+    QTimer::singleShot(300, [&] { s.box->die(); });
+    try {
+        s.conn->WaitPrompt(0);
+        FAIL() << "the wait ended without error";
+    } catch (const tk::ConnectionLost& e) {
+        EXPECT_STREQ(e.what(), "connection to the box lost");
+    }
+    EXPECT_THROW(s.conn->waitUntil([] { return false; }), tk::ConnectionLost);
+    EXPECT_THROW(s.conn->TelnetString("ls", true), tk::ConnectionLost);
+    s.conn->TempDirAndConnect(1);
+    EXPECT_TRUE(s.host.enabled);
+}
+
+TEST(ConnectionE2E, ClosingTheProgramEndsAnUnlimitedWait)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    s.conn->state().BackupState = 1;
+    s.conn->TelnetString("sleep 60", true);
+    QTimer::singleShot(200, [&] { s.host.closing = true; });
+    EXPECT_THROW(s.conn->waitUntil([&] { return s.conn->state().BackupState != 1; }), tk::ConnectionLost);
+}
+
+TEST(ConnectionE2E, RechunkedStreamLosesNoMarkerOrPrompt)
+{
+    TK_REQUIRE_FAKEBOX();
+    for (auto mode : {FakeBox::Rechunk::Split, FakeBox::Rechunk::Join, FakeBox::Rechunk::Bytes}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        FakeBox::Options options;
+        options.rechunk = mode;
+        Session s(options);
+        ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+        tk::RunState& st = s.conn->state();
+        st.BackupState = 1;
+        // printf builds the marker, so the echo of the command holds none.
+        s.conn->TelnetString("for i in 5 50 99; do printf -- '--- Bk%s %3d %%\\n' j $i; done;"
+                             " printf -- '--- Bk%s END\\n' j", true);
+        s.conn->waitUntil([&] { return st.BackupState != 1; });
+        EXPECT_EQ(st.BackupState, 2);
+        EXPECT_TRUE(s.conn->WaitPrompt(0));
+        EXPECT_EQ(s.host.waitBar, (std::vector<int>{5, 50, 99}));
+        st.BackupState = 0;
+        s.conn->sendCommand("true");
+    }
+}
+
+TEST(ConnectionE2E, KeepAliveHoldsTheFtpSessionDuringLongBoxWork)
+{
+    TK_REQUIRE_FAKEBOX();
+    FakeBox::Options options;
+    options.ftpIdleSeconds = 2;
+    Session s(options);
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    tk::RunState& st = s.conn->state();
+
+    // Progress lines for about 4 s: every eleventh sends a NOOP.
+    st.BackupState = 1;
+    s.conn->TelnetString("i=0; while [ $i -lt 40 ]; do printf -- '--- Bk%s %3d %%\\n' j $i; sleep 0.1;"
+                         " i=$((i+1)); done; printf -- '--- Bk%s END\\n' j", true);
+    s.conn->waitUntil([&] { return st.BackupState != 1; });
+    ASSERT_TRUE(s.conn->WaitPrompt(0));
+    EXPECT_EQ(s.conn->ftp().size("/tmp/none"), -1);
+
+    // The same wait without progress lines outlives the session.
+    st.BackupState = 0;
+    s.conn->sendCommand("sleep 4");
+    EXPECT_THROW(s.conn->ftp().size("/tmp/none"), tk::FtpError);
+    EXPECT_FALSE(st.FtpConnected);
+}

@@ -1,0 +1,29 @@
+// Each box resource holds the bytes of the program it names, in the build it stands for.
+#include "box_resources.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(BoxResources, HoldTheProgramsOfTheirBuild)
+{
+    tkInitBoxResources();
+    const QString dir = QStringLiteral(TK_BOX_PROGRAM_DIR);
+    const char* names[][2] = {{"BK", "bk"}, {"RB", "rb"}, {"DF", "df2"}};
+    for (const auto& n : names) {
+        const QByteArray embedded = fileBytes(QStringLiteral(":/box/") + n[0]);
+        ASSERT_FALSE(embedded.isEmpty()) << n[0];
+        EXPECT_EQ(embedded, fileBytes(dir + "/" + n[1])) << n[0];
+        EXPECT_TRUE(embedded.startsWith("\x7f" "ELF")) << n[0];
+    }
+}
+
+}  // namespace
