@@ -1,13 +1,12 @@
 #pragma once
 // The progress window shared by the long box operations; with its image-name edit or its
 // USB stick layout choice it also serves as a small modal dialog whose only way out is OK.
+#include "shell/controls.h"
 #include "shell/small_window.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class TRadioGroup;
-class TTypingLimitEdit;
 
 class TWAITform : public tk::SmallWindow {
     Q_OBJECT

@@ -1,0 +1,436 @@
+#include "unzip_reader.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <new>
+#include <span>
+
+#include "bitstream.h"
+#include "explode.h"
+#include "unreduce.h"
+#include "messages.h"
+#include "unshrink.h"
+#include "zip_component.h"
+#include "zip_format.h"
+
+namespace tk::archive {
+namespace {
+
+constexpr std::size_t kBufferSize = 8192;
+constexpr std::size_t kMaxNameLength = 255;
+
+// The message of a decoder's damage that has one of its own, else empty.
+std::string damageMessage(Damage damage)
+{
+    switch (damage) {
+    case Damage::BadControlCode: return msg::kBadControlCode;
+    case Damage::BadCode: return msg::kBadCode;
+    case Damage::StackFull: return msg::stackOverflow(8192);
+    case Damage::BadTree: return msg::kBadTree;
+    case Damage::BadCoding: return msg::kBadCoding;
+    case Damage::Ok:
+    case Damage::EndedEarly:
+    case Damage::BadFollowers: break;
+    }
+    return {};
+}
+
+// Reported for an entry whose name would lead out of the target folder.
+std::string unsafeName(const std::string& name)
+{
+    return "Unsafe file name " + name + " ! Skip next...";
+}
+
+// Reported for an entry whose stream is damaged although its CRC matches.
+std::string damagedEntry(const std::string& path)
+{
+    return "File " + path + " is damaged ! Skip next...";
+}
+
+}  // namespace
+
+bool isBareName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+// The archive's bytes through one 8192-byte buffer. A read past the end of the file gives 0xFF
+// bytes and sets ranOut.
+class UnzipReader::Buffer {
+public:
+    explicit Buffer(ArchiveInput& input) : input_(input), data_(new std::uint8_t[kBufferSize]) {}
+
+    void seek(std::int64_t offset)
+    {
+        if (offset >= start_ && offset <= start_ + static_cast<std::int64_t>(fill_)) {
+            pos_ = static_cast<std::size_t>(offset - start_);
+            return;
+        }
+        input_.seek(offset);
+        start_ = offset;
+        fill_ = pos_ = 0;
+    }
+
+    std::int64_t offset() const { return start_ + static_cast<std::int64_t>(pos_); }
+
+    // Fills `size` bytes; those past the end of the file read as 0xFF.
+    void read(std::uint8_t* out, std::size_t size)
+    {
+        while (size > 0) {
+            const auto chunk = take(size);
+            if (chunk.empty()) {
+                std::memset(out, 0xFF, size);
+                return;
+            }
+            std::memcpy(out, chunk.data(), chunk.size());
+            out += chunk.size();
+            size -= chunk.size();
+        }
+    }
+
+    // Up to `most` of the next bytes, straight from the buffer; empty at the end of the file.
+    std::span<const std::uint8_t> take(std::size_t most)
+    {
+        if (pos_ == fill_) {
+            start_ += static_cast<std::int64_t>(fill_);
+            pos_ = 0;
+            fill_ = input_.read(data_.get(), kBufferSize);
+            if (fill_ == 0) {
+                ranOut = true;
+                return {};
+            }
+        }
+        const std::size_t size = std::min(most, fill_ - pos_);
+        const std::span<const std::uint8_t> chunk(data_.get() + pos_, size);
+        pos_ += size;
+        return chunk;
+    }
+
+    bool ranOut = false;
+
+private:
+    ArchiveInput& input_;
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::int64_t start_ = 0;  // file offset of data_[0]
+    std::size_t fill_ = 0;
+    std::size_t pos_ = 0;
+};
+
+struct UnzipReader::Entry {
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t dosDateTime = 0;
+    std::uint32_t crc = 0;
+    std::int32_t compressedSize = 0;
+    std::int32_t size = 0;
+    std::string name;
+    bool nameTooLong = false;
+    std::int64_t dataStart = 0;
+};
+
+// The compressed bytes of one entry; raises the progress event once per byte handed out.
+class UnzipReader::EntrySource : public ByteSource {
+public:
+    EntrySource(Buffer& buffer, std::int32_t size, const std::function<void(std::int16_t)>& progress)
+        : buffer_(buffer), size_(size), left_(size), progress_(progress)
+    {
+    }
+
+    std::span<const std::uint8_t> next() override
+    {
+        if (left_ <= 0)
+            return {};
+        const auto chunk = buffer_.take(static_cast<std::size_t>(left_));
+        if (chunk.empty()) {
+            left_ = 0;
+            short_ = true;
+            return {};
+        }
+        if (progress_) {
+            for (std::size_t i = 0; i < chunk.size(); ++i, --left_)
+                progress_(static_cast<std::int16_t>(100 - std::nearbyint(double(left_) / size_ * 100)));
+        } else {
+            left_ -= static_cast<std::int32_t>(chunk.size());
+        }
+        return chunk;
+    }
+
+    // Whether the archive ended before the entry's compressed size.
+    bool endedShort() const { return short_; }
+
+private:
+    Buffer& buffer_;
+    std::int32_t size_;
+    std::int32_t left_;
+    const std::function<void(std::int16_t)>& progress_;
+    bool short_ = false;
+};
+
+// The decoded bytes on their way to the output, with their CRC-32.
+class UnzipReader::CheckedSink : public ByteSink {
+public:
+    explicit CheckedSink(EntryOutput& output) : output_(output) {}
+    void write(const std::uint8_t* data, std::size_t size) override
+    {
+        crc_ = crc32Update(crc_, data, size);
+        output_.write(data, size);
+    }
+    std::uint32_t crc() const { return crc_; }
+
+private:
+    EntryOutput& output_;
+    std::uint32_t crc_ = 0;
+};
+
+UnzipReader::UnzipReader(ArchiveInput& input, EntryOutput& output, ReaderEvents events, std::string archiveName,
+                         std::string dir)
+    : input_(input), output_(output), events_(std::move(events)), archiveName_(std::move(archiveName)),
+      dir_(std::move(dir))
+{
+}
+
+UnzipReader::~UnzipReader() = default;
+
+void UnzipReader::report(const std::string& message)
+{
+    ++problems_;
+    if (events_.error)
+        events_.error(message);
+}
+
+void UnzipReader::run()
+{
+    Buffer buffer(input_);
+    buffer_ = &buffer;
+    struct Reset {
+        Buffer*& b;
+        ~Reset() { b = nullptr; }
+    } reset{buffer_};
+
+    buffer.seek(kFirstHeader);
+    Entry entry;
+    while (readHeader(entry)) {
+        if (entry.nameTooLong) {
+            report(msg::kBadName);
+        } else if (!isBareName(entry.name)) {
+            report(unsafeName(entry.name));
+        } else if (!events_.wanted || events_.wanted(entry.name)) {
+            extract(entry);
+        }
+        buffer.seek(entry.dataStart + entry.compressedSize);
+    }
+}
+
+// Reads the local header at the current position. False ends the walk: the central directory
+// or the end record was reached, or the header is damaged (reported).
+bool UnzipReader::readHeader(Entry& entry)
+{
+    Buffer& in = *buffer_;
+    std::uint8_t header[30];
+    in.read(header, 4);
+    const std::uint32_t signature = getLe32(header);
+    if (!in.ranOut && (signature == kCentralRecordSignature || signature == kEndRecordSignature))
+        return false;
+    in.read(header + 4, 26);
+    const std::uint16_t nameLength = getLe16(header + 26);
+    const std::uint16_t extraLength = getLe16(header + 28);
+    std::string name(nameLength, '\0');
+    in.read(reinterpret_cast<std::uint8_t*>(name.data()), nameLength);
+    const std::int64_t dataStart = in.offset() + extraLength;
+
+    entry.flags = getLe16(header + 6);
+    entry.method = getLe16(header + 8);
+    entry.dosDateTime = getLe32(header + 10);
+    entry.crc = getLe32(header + 14);
+    entry.compressedSize = static_cast<std::int32_t>(getLe32(header + 18));
+    entry.size = static_cast<std::int32_t>(getLe32(header + 22));
+    entry.nameTooLong = nameLength > kMaxNameLength || extraLength > kMaxNameLength;
+    entry.name = std::move(name);
+    entry.dataStart = dataStart;
+
+    // A header that is not one, or that the file cuts short, leaves nothing to walk on by.
+    if (signature != kLocalHeaderSignature || in.ranOut || entry.compressedSize < 0) {
+        report(msg::badHeader(archiveName_));
+        return false;
+    }
+    return true;
+}
+
+void UnzipReader::extract(const Entry& entry)
+{
+    if (const int code = output_.create(entry.name); code != 0) {
+        report(ioCheckMessage(code));
+        return;
+    }
+    bool failed = true;
+    try {
+        CheckedSink sink(output_);
+        failed = !decode(entry, sink);
+    } catch (...) {
+        output_.discard();
+        throw;
+    }
+    if (failed) {
+        output_.discard();
+    } else if (const int code = output_.close(entry.dosDateTime); code != 0) {
+        report(ioCheckMessage(code));
+        output_.discard();
+    }
+}
+
+// Decodes the entry into sink; false when a problem was reported for it.
+bool UnzipReader::decode(const Entry& entry, CheckedSink& sink)
+{
+    buffer_->seek(entry.dataStart);
+    EntrySource source(*buffer_, entry.compressedSize, events_.progress);
+    BitReader bits(source);
+    Damage damage = Damage::Ok;
+    const char* outOfMemory = msg::kNoMemoryForLzw;
+    try {
+        switch (entry.method) {
+        case 0:
+            for (auto chunk = source.next(); !chunk.empty(); chunk = source.next())
+                sink.write(chunk.data(), chunk.size());
+            if (source.endedShort())
+                damage = Damage::EndedEarly;
+            break;
+        case 1:
+            outOfMemory = msg::kNoMemoryForUnshrink;
+            damage = unshrink(bits, sink);
+            break;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+            outOfMemory = msg::kNoMemoryForUnreduce;
+            damage = unreduce(bits, sink, entry.method, entry.size);
+            break;
+        case 6:
+            outOfMemory = msg::kNoMemoryForExplode;
+            damage = explode(bits, sink, entry.flags, entry.size);
+            break;
+        default:
+            report(msg::unknownMethod(entry.method, entry.name));
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        report(outOfMemory);
+        return false;
+    }
+
+    bool ok = true;
+    if (const std::string message = damageMessage(damage); !message.empty()) {
+        report(message);
+        ok = false;
+    }
+    if (sink.crc() != entry.crc) {
+        report(msg::badCrc(dir_ + entry.name, entry.crc, sink.crc()));
+        ok = false;
+    } else if (damage != Damage::Ok && ok) {
+        report(damagedEntry(dir_ + entry.name));
+        ok = false;
+    }
+    return ok;
+}
+
+// ---- files on disk ----
+
+FileArchiveInput::~FileArchiveInput()
+{
+    close();
+}
+
+int FileArchiveInput::open(const std::string& path)
+{
+    close();
+    errno = 0;
+    file_ = std::fopen(path.c_str(), "rb");
+    return file_ ? 0 : ioCodeFromErrno(errno);
+}
+
+int FileArchiveInput::close()
+{
+    if (!file_)
+        return 0;
+    const int result = std::fclose(file_);
+    file_ = nullptr;
+    return result == 0 ? 0 : ioCodeFromErrno(errno);
+}
+
+std::size_t FileArchiveInput::read(std::uint8_t* data, std::size_t size)
+{
+    if (!file_)
+        throw EInOutError(kIoFileNotOpen);
+    const std::size_t got = std::fread(data, 1, size, file_);
+    if (got < size && std::ferror(file_))
+        throw EInOutError(ioCodeFromErrno(errno));
+    return got;
+}
+
+void FileArchiveInput::seek(std::int64_t offset)
+{
+    if (!file_)
+        throw EInOutError(kIoFileNotOpen);
+    // Offsets of the format stay below 2^32; one beyond what fseek takes lies past the end.
+    const int result = offset > std::numeric_limits<long>::max()
+                           ? std::fseek(file_, 0, SEEK_END)
+                           : std::fseek(file_, static_cast<long>(offset), SEEK_SET);
+    if (result != 0)
+        throw EInOutError(ioCodeFromErrno(errno));
+}
+
+FolderOutput::~FolderOutput()
+{
+    if (file_)
+        discard();
+}
+
+int FolderOutput::create(const std::string& name)
+{
+    path_ = dir_ + name;
+    errno = 0;
+    file_ = std::fopen(path_.c_str(), "wb");
+    return file_ ? 0 : ioCodeFromErrno(errno);
+}
+
+void FolderOutput::write(const std::uint8_t* data, std::size_t size)
+{
+    if (std::fwrite(data, 1, size, file_) != size)
+        throw EInOutError(ioCodeFromErrno(errno));
+}
+
+int FolderOutput::close(std::uint32_t dosDateTime)
+{
+    const int result = std::fclose(file_);
+    file_ = nullptr;
+    if (result != 0)
+        return ioCodeFromErrno(errno);
+
+    const std::time_t when = fromDosDateTime(static_cast<std::uint16_t>(dosDateTime >> 16),
+                                             static_cast<std::uint16_t>(dosDateTime & 0xFFFF));
+    if (when != static_cast<std::time_t>(-1)) {
+        const auto stamp = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when));
+        std::error_code ignored;
+        std::filesystem::last_write_time(path_, stamp, ignored);
+    }
+    return 0;
+}
+
+void FolderOutput::discard()
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+}
+
+}  // namespace tk::archive

@@ -1,0 +1,121 @@
+// Renders the main window on each of its pages and each small window into PNG files.
+// Usage: window_pictures OUTPUT_FOLDER LOCALE_FOLDER
+#include "shell/debug_window.h"
+#include "shell/device_form.h"
+#include "shell/program_start.h"
+#include "shell/settings_file.h"
+#include "shell/simple_wait_form.h"
+#include "shell/start_form.h"
+#include "shell/testing/scripted_people.h"
+#include "shell/tk_application.h"
+#include "shell/version.h"
+#include "shell/wait_form.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+bool save(QWidget* w, const QDir& out, const char* name)
+{
+    w->ensurePolished();
+    const QString path = out.filePath(QLatin1String(name) + QStringLiteral(".png"));
+    if (!w->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: window_pictures OUTPUT_FOLDER LOCALE_FOLDER\n");
+        return 2;
+    }
+    tk::TkApplication app(argc, argv);
+    tk::setUpApplication(app);
+    tk::ScriptedPeople people;
+    QDir out(QString::fromLocal8Bit(argv[1]));
+    QDir().mkpath(out.path());
+    QTemporaryDir program;
+    if (!copyFolder(QString::fromLocal8Bit(argv[2]), program.filePath(QStringLiteral("Locale")))) {
+        std::fprintf(stderr, "cannot copy the language files\n");
+        return 1;
+    }
+    // A settings file of this version keeps the start window from asking.
+    tk::SettingsValues values;
+    values.user = QStringLiteral("root");
+    values.address = QStringLiteral("192.168.0.12");
+    QFile ini(program.filePath(QLatin1String(tk::kSettingsFileName)));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(tk::writeSettingsFile(values, QString())) < 0)
+        return 1;
+    ini.close();
+
+    TForm1::Options options;
+    options.programDir = program.path();
+    options.keyFile = program.filePath(QStringLiteral("key"));
+    auto form = tk::startProgram(options);
+    if (form->Terminated || !people.asked.isEmpty()) {
+        std::fprintf(stderr, "the program did not start cleanly\n");
+        return 1;
+    }
+    bool ok = true;
+    const char* pages[] = {"main_flash", "main_multiboot", "main_configuration", "main_about"};
+    for (int i = 0; i < 4; ++i) {
+        form->ShowPage(i);
+        app.processEvents();
+        ok &= save(form.get(), out, pages[i]);
+    }
+
+    TWAITform* wait = form->WAITform;
+    wait->setWindowTitle(form->GetStr(176));
+    wait->LBL1->setText(form->GetStr(206));
+    wait->GA->setValue(42);
+    wait->GA->show();
+    wait->GALabel->setText(QStringLiteral("42"));
+    wait->GALabel->adjustSize();
+    wait->GALabel->show();
+    ok &= save(wait, out, "wait_progress");
+    wait->GA->hide();
+    wait->GALabel->hide();
+    wait->setWindowTitle(form->GetStr(118));
+    wait->LBL1->setText(form->GetStr(120));
+    wait->ImageNameEdit->setText(QStringLiteral("my-new-image"));
+    wait->ImageNameEdit->show();
+    wait->ImageNameOkButton->show();
+    ok &= save(wait, out, "wait_image_name");
+    wait->ImageNameEdit->hide();
+    wait->LBL1->setText(form->GetStr(99) + QLatin1Char(':'));
+    wait->RGFormatusb->show();
+    ok &= save(wait, out, "wait_usb_layout");
+
+    form->SimpleWaitForm->LBL_simplewait->setText(form->GetStr(66));
+    ok &= save(form->SimpleWaitForm, out, "simple_wait");
+    ok &= save(form->DeviceForm, out, "device_chooser");
+    form->StartForm->StaticText1->setText(QLatin1String(tk::kWindowTitle));
+    for (int i = 0; i < form->LinguaComboBox->count(); ++i)
+        form->StartForm->LinguaComboBox->addItem(form->LinguaComboBox->itemText(i));
+    ok &= save(form->StartForm, out, "start_window");
+    ok &= save(form->DebugWindow, out, "debug_window");
+    return ok ? 0 : 1;
+}
