@@ -97,7 +97,11 @@ protected:
             if (const auto hook = during.find(line); hook != during.end()) {
                 auto action = std::move(hook->second);
                 during.erase(hook);
-                action();
+                try {
+                    action();
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << "while the backup ran: " << error.what();
+                }
             }
         });
     }
@@ -246,8 +250,9 @@ TEST_F(FlashBackupE2E, BkFailuresEndWithTheirMessageAndTheNextBackupWorks)
     int i = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.breakBox.empty())
+        if (!c.breakBox.empty()) {
             ASSERT_EQ(box->run(c.breakBox).status, 0);
+        }
         if (!c.during.isEmpty()) {
             const std::string command = rootPhaseBreak[i];
             during[c.during] = [this, command] { box->run(command); };
@@ -295,9 +300,10 @@ TEST_F(FlashBackupE2E, FullDiskKeepsTheEarlierBackup)
         const char* name;
         QString disk;
         const char* size;
+        QString reason;  // part of the message
     } cases[] = {
-        {"while the dumps are fetched", smallTemp, "3m"},
-        {"while the archive is written", smallBackups, "9m"},
+        {"while the dumps are fetched", smallTemp, "3m", QStringLiteral("'/tmp/cimg'")},
+        {"while the archive is written", smallBackups, "4m", QStringLiteral("I/O error 101")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,12 +313,14 @@ TEST_F(FlashBackupE2E, FullDiskKeepsTheEarlierBackup)
         const QString archive = backupDir() + QStringLiteral("/box.tkz");
         QFile old(archive);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(1024 * 1024, 'o'));
+        old.write(QByteArray(4 * 1024 * 1024 - 64 * 1024, 'o'));  // 64 KiB left free
         old.close();
         const QByteArray before = readAll(archive);
 
         backUpInto(archive);
         ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told.first().text.contains(c.reason))
+            << people.told.first().text.toStdString();
         EXPECT_TRUE(people.asked.isEmpty());
         EXPECT_EQ(readAll(archive), before);
         EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList{"box.tkz"});
