@@ -11,7 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 // The main window in the role the box connection expects of it.
 class ProgramUnderTest::Host : public tk::ConnectionHost {
@@ -46,21 +46,29 @@ private:
     TForm1& f;
 };
 
+namespace {
+
+void writeNew(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    if (file.exists())
+        return;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot write " + name.toStdString());
+}
+
+} // namespace
+
 ProgramFolder::ProgramFolder(const QString& path) : m_path(path)
 {
     QDir(path).mkpath(QStringLiteral("Locale"));
     QDir(path).mkpath(QStringLiteral("systemp"));
-    QFile language(path + QStringLiteral("/Locale/Test.locale.tkboot.txt"));
-    if (!language.exists()) {
-        EXPECT_TRUE(language.open(QIODevice::WriteOnly));
-        for (int i = 0; i < 238; ++i)
-            language.write(QStringLiteral("T-%1\r\n").arg(i).toLatin1());
-    }
-    QFile settings(path + QStringLiteral("/tunerkeeper.ini"));
-    if (!settings.exists()) {
-        EXPECT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("#\r\n#\r\n\r\n4.5b dishmend\r\n0\r\nroot\r\n\r\n127.0.0.1\r\n\r\n\r\n\r\n\r\n0\r\n\r\n## EOF\r\n");
-    }
+    QByteArray texts;
+    for (int i = 0; i < 238; ++i)
+        texts += QStringLiteral("T-%1\r\n").arg(i).toLatin1();
+    writeNew(path + QStringLiteral("/Locale/Test.locale.tkboot.txt"), texts);
+    writeNew(path + QStringLiteral("/tunerkeeper.ini"),
+             "#\r\n#\r\n\r\n4.5b dishmend\r\n0\r\nroot\r\n\r\n127.0.0.1\r\n\r\n\r\n\r\n\r\n0\r\n\r\n## EOF\r\n");
 }
 
 TForm1::Options ProgramFolder::options() const
