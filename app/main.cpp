@@ -1,14 +1,18 @@
 // Tunerkeeper: backs up, restores and flashes the flash of a satellite receiver, runs its
 // multiboot system and moves its settings.
+#include "resources/box/box_resources.h"
 #include "shell/program_start.h"
+#include "shell/session/box_session.h"
 #include "shell/tk_application.h"
 
 int main(int argc, char** argv)
 {
     tk::TkApplication app(argc, argv);
     tk::setUpApplication(app);
+    tkInitBoxResources();
     auto form = tk::startProgram();
     if (form->Terminated)
         return 0;
+    tk::attachBoxSession(*form);
     return app.exec();
 }

@@ -1,14 +1,10 @@
 #include "file_list.h"
 
 #include <algorithm>
-#include <cstring>
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "messages.h"
 #include "names.h"
+#include "platform_io.h"
 #include "zip_format.h"
 
 namespace tk::archive {
@@ -16,22 +12,6 @@ namespace tk::archive {
 namespace {
 
 using Report = std::function<void(const std::string&)>;
-
-bool isRegularFile(const std::string& path, struct stat* st = nullptr)
-{
-    struct stat s {};
-    if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode))
-        return false;
-    if (st)
-        *st = s;
-    return true;
-}
-
-bool isFolder(const std::string& path)
-{
-    struct stat s {};
-    return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
-}
 
 // A file name against a mask: base names and extensions apart, so "*.*" takes every name.
 bool nameFitsMask(const std::string& mask, const std::string& name)
@@ -43,24 +23,14 @@ bool nameFitsMask(const std::string& mask, const std::string& name)
 // folders are not followed), in the order the file system lists them.
 void scan(const std::string& folder, const std::string& mask, std::vector<std::string>& taken)
 {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return;
     std::vector<std::string> subfolders;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder + name;
-        struct stat ls {};
-        if (::lstat(path.c_str(), &ls) != 0)
-            continue;
-        if (S_ISDIR(ls.st_mode))
+    for (const FolderItem& item : listFolder(folder)) {
+        const std::string path = folder + item.name;
+        if (item.folder)
             subfolders.push_back(path + "/");
-        else if (nameFitsMask(mask, name) && isRegularFile(path))
+        else if (nameFitsMask(mask, item.name) && fileStatus(path).regular)
             taken.push_back(path);
     }
-    ::closedir(dir);
     for (const std::string& sub : subfolders)
         scan(sub, mask, taken);
 }
@@ -91,7 +61,7 @@ void insertSorted(std::vector<TZipEntry>& entries, TZipEntry entry)
 bool buildFileList(const FileListRequest& request, const Report& report, std::vector<TZipEntry>& entries)
 {
     entries.clear();
-    if (!request.overwrite && ::access(request.arcFile.c_str(), F_OK) == 0) {
+    if (!request.overwrite && fileStatus(request.arcFile).exists) {
         report(msg::noOverwriteRights(request.arcFile));
         return false;
     }
@@ -107,12 +77,12 @@ bool buildFileList(const FileListRequest& request, const Report& report, std::ve
     auto takeNamed = [&](const std::string& item) {
         if (FileMaskMatch(absolutePath(item), archive))
             return;
-        if (isRegularFile(item))
+        if (fileStatus(item).regular)
             taken.push_back(item);
         else
             missing.push_back(item);
     };
-    if (!base.empty() && isFolder(base)) {
+    if (!base.empty() && fileStatus(base).folder) {
         if (request.list.empty())
             scan(base, "*.*", taken);
         for (const std::string& item : request.list) {
@@ -137,8 +107,8 @@ bool buildFileList(const FileListRequest& request, const Report& report, std::ve
         const std::string name = FileNameOf(item);
         if (FileMaskMatch(absolutePath(folder + name), archive))
             continue;  // the archive itself
-        struct stat st {};
-        if (!isRegularFile(item, &st)) {
+        const FileStatus st = fileStatus(item);
+        if (!st.regular) {
             missing.push_back(item);
             continue;
         }
@@ -147,15 +117,19 @@ bool buildFileList(const FileListRequest& request, const Report& report, std::ve
             complete = false;
             continue;
         }
-        if (st.st_size > kMaxArchiveOffset) {
+        if (st.size > kMaxArchiveOffset) {
             report(msg::fileTooLarge(item));
             complete = false;
             continue;
         }
-        const DosDateTime when = toDosDateTime(st.st_mtime);
-        insertSorted(entries, TZipEntry{folder, name, static_cast<std::int64_t>(st.st_size), when.date, when.time});
+        const DosDateTime when = toDosDateTime(st.modified);
+        insertSorted(entries, TZipEntry{folder, name, static_cast<std::int64_t>(st.size), when.date, when.time});
     }
 
+    if (entries.size() > 0xFFFF) {  // the end record counts entries in 16 bits
+        report(msg::kTooManyFiles);
+        complete = false;
+    }
     if (entries.empty() && complete) {
         report(msg::kNothingToShrink);
         return false;

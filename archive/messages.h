@@ -21,6 +21,7 @@ std::string nameTooLong(const std::string& path);
 std::string fileTooLarge(const std::string& path);
 std::string archiveTooLarge(const std::string& archiveFile);
 std::string fileChanged(const std::string& path);
+inline constexpr char kTooManyFiles[] = "Too many files for one archive (more than 65535) !";
 
 // Reader.
 inline constexpr char kBadName[] = "Jméno je chybné !";

@@ -12,36 +12,56 @@ constexpr unsigned kFirstString = 257;
 constexpr unsigned kCodes = 8192;  // 0..8191
 constexpr unsigned kSlots = kCodes - kFirstString;
 constexpr unsigned kMaxCodeSize = 13;
+
+// Hash slots hold the key (prefix code << 8 | byte, 21 bits) under a generation number in the
+// upper 11 bits: a slot of another generation is empty, so a clear needs no memset.
 constexpr unsigned kHashBits = 14;  // twice the number of string codes: short probes
 constexpr unsigned kHashSize = 1u << kHashBits;
+constexpr unsigned kKeyBits = 21;
+constexpr std::uint32_t kGenerations = 1u << (32 - kKeyBits);
+constexpr unsigned kNoSlot = ~0u;
 
-inline unsigned hashOf(unsigned prefix, unsigned byte)
+inline unsigned hashOf(std::uint32_t key)
 {
-    return (((prefix << 8) | byte) * 2654435761u) >> (32 - kHashBits);
+    return (key * 2654435761u) >> (32 - kHashBits);
 }
 
 }  // namespace
 
+struct Slot {
+    std::uint32_t key;
+    std::uint32_t code;
+};
+
 struct ShrinkEncoder::Tables {
+    Slot hash[kHashSize];
     std::uint16_t parent[kCodes];
     std::uint8_t byte[kCodes];
     std::uint16_t children[kCodes];  // number of strings that extend this one
     std::uint16_t freeList[kSlots];  // slot k belongs to position k + 257
-    std::uint16_t hash[kHashSize];   // string codes; 0 = empty
-    bool freed[kCodes];
+    std::uint16_t keep[kSlots];      // scratch of the partial clear
 };
 
 ShrinkEncoder::ShrinkEncoder() : t_(std::make_unique<Tables>())
 {
+    std::memset(t_->hash, 0, sizeof t_->hash);
     reset();
 }
 
 ShrinkEncoder::~ShrinkEncoder() = default;
 
+void ShrinkEncoder::newGeneration()
+{
+    if (++generation_ == kGenerations) {
+        std::memset(t_->hash, 0, sizeof t_->hash);
+        generation_ = 1;
+    }
+}
+
 void ShrinkEncoder::reset()
 {
+    newGeneration();
     std::memset(t_->children, 0, sizeof t_->children);
-    std::memset(t_->hash, 0, sizeof t_->hash);
     for (unsigned k = 0; k < kSlots; ++k)
         t_->freeList[k] = static_cast<std::uint16_t>(k + kFirstString);
     nextFree_ = kFirstString;
@@ -49,42 +69,34 @@ void ShrinkEncoder::reset()
     first_ = true;
 }
 
-std::uint16_t ShrinkEncoder::find(std::uint16_t prefix, std::uint8_t byte) const
+inline std::uint16_t ShrinkEncoder::find(unsigned prefix, unsigned byte, unsigned& slot) const
 {
-    for (unsigned h = hashOf(prefix, byte);; h = (h + 1) & (kHashSize - 1)) {
-        const std::uint16_t code = t_->hash[h];
-        if (code == 0 || (t_->parent[code] == prefix && t_->byte[code] == byte))
-            return code;
-    }
-}
-
-void ShrinkEncoder::insert(std::uint16_t code)
-{
-    const std::uint16_t prefix = t_->parent[code];
-    const std::uint8_t byte = t_->byte[code];
-    for (unsigned h = hashOf(prefix, byte);; h = (h + 1) & (kHashSize - 1)) {
-        const std::uint16_t there = t_->hash[h];
-        if (there == 0) {
-            t_->hash[h] = code;
-            return;
+    const std::uint32_t key = (prefix << 8) | byte;
+    const std::uint32_t want = (generation_ << kKeyBits) | key;
+    for (unsigned h = hashOf(key);; h = (h + 1) & (kHashSize - 1)) {
+        const Slot there = t_->hash[h];
+        if (there.key == want)
+            return static_cast<std::uint16_t>(there.code);
+        if ((there.key >> kKeyBits) != generation_) {
+            slot = h;
+            return 0;
         }
-        // A second string for the same pair (added right after a clear) is never found.
-        if (t_->parent[there] == prefix && t_->byte[there] == byte)
-            return;
     }
 }
 
-void ShrinkEncoder::addNode(std::uint16_t prefix, std::uint8_t byte)
+inline void ShrinkEncoder::addNode(unsigned prefix, unsigned byte, unsigned slot)
 {
     if (nextFree_ >= kCodes)
         return;
     const std::uint16_t code = t_->freeList[nextFree_ - kFirstString];
     ++nextFree_;
-    t_->parent[code] = prefix;
-    t_->byte[code] = byte;
+    t_->parent[code] = static_cast<std::uint16_t>(prefix);
+    t_->byte[code] = static_cast<std::uint8_t>(byte);
     t_->children[code] = 0;
     ++t_->children[prefix];
-    insert(code);
+    if (slot != kNoSlot) {
+        t_->hash[slot] = Slot{(generation_ << kKeyBits) | (prefix << 8) | byte, code};
+    }
     if (nextFree_ >= kCodes)
         tableFull_ = true;
 }
@@ -92,23 +104,32 @@ void ShrinkEncoder::addNode(std::uint16_t prefix, std::uint8_t byte)
 void ShrinkEncoder::partialClear()
 {
     // Only runs on a full table: every string code is in use. The leaves are decided before
-    // any is removed, so a string whose extensions all go stays.
+    // any is removed, so a string whose extensions all go stays. Freed codes go to the end
+    // of the free list in ascending order; the others are hashed again.
+    Tables& t = *t_;
+    unsigned freed = 0;
     for (unsigned code = kFirstString; code < kCodes; ++code)
-        t_->freed[code] = t_->children[code] == 0;
-    for (unsigned code = kFirstString; code < kCodes; ++code)
-        if (t_->freed[code])
-            --t_->children[t_->parent[code]];
+        freed += t.children[code] == 0;
+    unsigned out = kCodes - freed - kFirstString, kept = 0;
+    for (unsigned code = kFirstString; code < kCodes; ++code) {
+        const bool leaf = t.children[code] == 0;
+        t.freeList[out] = static_cast<std::uint16_t>(code);
+        t.keep[kept] = static_cast<std::uint16_t>(code);
+        out += leaf;
+        kept += !leaf;
+    }
+    for (unsigned k = kCodes - freed - kFirstString; k < kSlots; ++k)
+        --t.children[t.parent[t.freeList[k]]];
 
-    std::memset(t_->hash, 0, sizeof t_->hash);
-    for (unsigned code = kFirstString; code < kCodes; ++code)
-        if (!t_->freed[code])
-            insert(static_cast<std::uint16_t>(code));
-
-    nextFree_ = kCodes;
-    for (unsigned code = kCodes - 1; code >= kFirstString; --code)
-        if (t_->freed[code])
-            t_->freeList[--nextFree_ - kFirstString] = static_cast<std::uint16_t>(code);
-    if (nextFree_ < kCodes)
+    newGeneration();
+    for (unsigned k = 0; k < kept; ++k) {
+        const std::uint16_t code = t.keep[k];
+        unsigned slot = 0;
+        find(t.parent[code], t.byte[code], slot);  // survivors are distinct pairs
+        t.hash[slot] = Slot{(generation_ << kKeyBits) | (static_cast<std::uint32_t>(t.parent[code]) << 8) | t.byte[code], code};
+    }
+    nextFree_ = kCodes - freed;
+    if (freed > 0)
         tableFull_ = false;
 }
 
@@ -123,9 +144,10 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
 
     std::uint64_t bits = bits_;
     unsigned count = bitCount_;
+    unsigned codeSize = codeSize_;
     auto put = [&](unsigned code) {
         bits |= static_cast<std::uint64_t>(code) << count;
-        count += codeSize_;
+        count += codeSize;
         if (count >= 32) {
             o[0] = static_cast<std::uint8_t>(bits);
             o[1] = static_cast<std::uint8_t>(bits >> 8);
@@ -142,39 +164,41 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
         first_ = false;
         bits = 0;
         count = 0;
-        codeSize_ = 9;
-        maxCode_ = (1u << codeSize_) - 1;
+        codeSize = 9;
+        maxCode_ = (1u << codeSize) - 1;
         prefix_ = data[i++];
     }
-    std::uint16_t prefix = prefix_;
+    unsigned prefix = prefix_;
     for (; i < size; ++i) {
-        const std::uint8_t c = data[i];
+        const unsigned c = data[i];
+        unsigned slot = 0;
         if (tableFull_) {
             put(prefix);
             put(kControlCode);
             put(2);
             partialClear();
-            addNode(prefix, c);
+            addNode(prefix, c, find(prefix, c, slot) ? kNoSlot : slot);
             prefix = c;
             continue;
         }
-        if (const std::uint16_t child = find(prefix, c)) {
+        if (const std::uint16_t child = find(prefix, c, slot)) {
             prefix = child;
             continue;
         }
         put(prefix);
-        addNode(prefix, c);
+        addNode(prefix, c, slot);
         prefix = c;
-        if (nextFree_ < kCodes && t_->freeList[nextFree_ - kFirstString] > maxCode_ && codeSize_ < kMaxCodeSize) {
+        if (nextFree_ < kCodes && t_->freeList[nextFree_ - kFirstString] > maxCode_ && codeSize < kMaxCodeSize) {
             put(kControlCode);
             put(1);
-            ++codeSize_;
-            maxCode_ = (1u << codeSize_) - 1;
+            ++codeSize;
+            maxCode_ = (1u << codeSize) - 1;
         }
     }
-    prefix_ = prefix;
+    prefix_ = static_cast<std::uint16_t>(prefix);
     bits_ = bits;
     bitCount_ = count;
+    codeSize_ = codeSize;
     out.resize(static_cast<std::size_t>(o - out.data()));
 }
 

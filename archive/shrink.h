@@ -33,10 +33,13 @@ public:
 private:
     struct Tables;
 
+    void newGeneration();
     void partialClear();
-    void addNode(std::uint16_t prefix, std::uint8_t byte);
-    std::uint16_t find(std::uint16_t prefix, std::uint8_t byte) const;
-    void insert(std::uint16_t code);
+    // Looks the string (prefix, byte) up: its code, or 0 with slot set to where it would go.
+    std::uint16_t find(unsigned prefix, unsigned byte, unsigned& slot) const;
+    // Gives the next free code to (prefix, byte); slot is where find() would put it, or
+    // kNoSlot when the pair is already known (the new string is then never found).
+    void addNode(unsigned prefix, unsigned byte, unsigned slot);
 
     std::unique_ptr<Tables> t_;
     bool first_ = true;
@@ -45,6 +48,7 @@ private:
     unsigned maxCode_ = 511;
     std::uint16_t prefix_ = 0;
     unsigned nextFree_ = 257;
+    std::uint32_t generation_ = 0;
     std::uint64_t bits_ = 0;
     unsigned bitCount_ = 0;
 };

@@ -1,16 +1,11 @@
 #include "tzip.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
 #include <memory>
 #include <new>
 
-#include <unistd.h>
-
 #include "file_list.h"
 #include "messages.h"
-#include "random_file.h"
+#include "platform_io.h"
 #include "shrink.h"
 #include "zip_format.h"
 
@@ -31,23 +26,21 @@ public:
     {
         if (!path_.empty()) {
             file.close();
-            ::unlink(path_.c_str());
+            removeFile(path_);
         }
     }
 
     // 0 or a result code.
     int create()
     {
-        static unsigned counter = 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string candidate =
-                target_ + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+            const std::string candidate = target_ + ".tmp" + uniqueSuffix();
             const int rc = file.createNew(candidate);
             if (rc == 0) {
                 path_ = candidate;
                 return 0;
             }
-            if (errno != EEXIST)
+            if (rc != RandomFile::kIoFileExists)
                 return rc;
         }
         return kIoAccessDenied;
@@ -59,8 +52,8 @@ public:
         file.sync();
         if (const int rc = file.close())
             throw EInOutError(rc);
-        if (::rename(path_.c_str(), target_.c_str()) != 0)
-            throw EInOutError(ioCodeFromErrno(errno));
+        if (const int rc = renameReplacing(path_, target_))
+            throw EInOutError(rc);
         path_.clear();
     }
 
@@ -209,11 +202,15 @@ private:
 
     void report(std::int64_t n, double s)
     {
-        // Rounded to the nearest, halves to even (the default rounding mode).
-        double v = std::nearbyint(static_cast<double>(n) / s * 100.0);
+        double v = static_cast<double>(n) / s * 100.0;
         if (!(v <= 32767.0))  // also a file that was empty when opened and then grew
             v = 32767.0;
-        zip_.OnProgress(zip_, static_cast<std::int16_t>(v));
+        // Rounded to the nearest, halves to even: adding and taking away 2^52 leaves no
+        // fraction bits, and the default rounding mode rounds ties to even.
+        constexpr double kNoFraction = 4503599627370496.0;
+        v = (v + kNoFraction) - kNoFraction;
+        if (zip_.OnProgress)  // the handler may have taken itself away
+            zip_.OnProgress(zip_, static_cast<std::int16_t>(v));
     }
 
     // Writes the encoder's output once a buffer's worth is there (all of it at the end).

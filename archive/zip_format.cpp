@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include "platform_io.h"
+
 namespace tk::archive {
 
 std::array<std::uint8_t, ArcHeader::kSize> ArcHeader::encode() const
@@ -108,7 +110,7 @@ std::uint32_t crc32Update(std::uint32_t crc, const std::uint8_t* data, std::size
 DosDateTime toDosDateTime(std::time_t moment)
 {
     std::tm t{};
-    if (localtime_r(&moment, &t) == nullptr || t.tm_year < 80)
+    if (!localTime(moment, t) || t.tm_year < 80)
         return {static_cast<std::uint16_t>((1 << 5) | 1), 0};
     if (t.tm_year > 207)
         return {static_cast<std::uint16_t>((127 << 9) | (12 << 5) | 31),

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -117,6 +118,8 @@ void TForm1::Enable_All_Panels(bool Enable)
     } else if (Enable && busyCursor_) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;
+        if (CloseRequested)
+            QTimer::singleShot(0, this, &QWidget::close);
     }
 }
 
@@ -201,6 +204,11 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
+    if (busyCursor_) { // a box operation runs: it ends first, then the window closes
+        CloseRequested = true;
+        e->ignore();
+        return;
+    }
     if (FormCloseQuery())
         e->accept();
     else

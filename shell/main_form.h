@@ -211,6 +211,9 @@ public:
     QString LocaleFolder;              // text 0: the help folder of the language
     bool HelpFallbackShown = false;
     bool Terminated = false;           // the start decided the program ends
+    // The user closed the window while a box operation ran: the close waits until the
+    // operation has ended (its waits see this and give up).
+    bool CloseRequested = false;
 
     // --- services ----------------------------------------------------------------------
     int MyDlg(const QString& Msg, int Kind, int Buttons, int HelpCtx, unsigned Beep);

@@ -11,7 +11,7 @@ SmallWindow::SmallWindow(TForm1* main, QSize clientSize, Placement placement, Qt
     : QDialog(main, Qt::Dialog | Qt::CustomizeWindowHint | extraFlags), main_(main), placement_(placement)
 {
     setFixedSize(clientSize);
-    QFont f(QStringLiteral("MS Sans Serif"));
+    QFont f(QStringLiteral("Arial")); // in place of the classic 11-pixel dialog font
     f.setPixelSize(11);
     setFont(f);
 }

@@ -42,8 +42,6 @@ void setUpApplication(QApplication& app)
     QApplication::setApplicationName(QLatin1String(kProgramName));
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
-    // The small windows ask for the classic dialog font; Arial stands in for it.
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"));
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     app.setFont(font);

@@ -1,7 +1,8 @@
 // The simulated receiver's devices: regular files at the receiver's paths.
 //   /dev/mtd/N            a partition; its size is the file's size
-//   /etc/tksim/erasesize  erase-block size (decimal or 0x-hex), 0x20000 when missing
-//   /etc/tksim/block_delay_ms  optional wait per erase block moved or erased
+//   /etc/tksim/erasesize  erase-block size (decimal or 0x-hex), 0x20000 when missing;
+//                         unreadable or 0 makes the get-info request fail
+//   /etc/tksim/block_delay_ms  optional wait per erase block copied or erased
 //   /dev/dbox/fp0         the front panel; each request is logged to /dev/dbox/fp0.log
 #include "../device.h"
 

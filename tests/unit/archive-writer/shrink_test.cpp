@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "archive/shrink.h"
+#include "sample_data.h"
+#include "shrink_reference.h"
 
 using namespace tk::archive;
 
@@ -91,17 +93,6 @@ TEST(ShrinkEncoder, GoldenVectors)
     EXPECT_EQ(s.codes[2].value, 258u);  // "UUU"
 }
 
-TEST(ShrinkEncoder, OutputDoesNotDependOnHowTheInputIsCut)
-{
-    std::mt19937 rng(7);
-    std::vector<std::uint8_t> in(70000);
-    for (auto& b : in)
-        b = static_cast<std::uint8_t>(rng() % 7);  // enough repeats to grow, enough variety to clear
-    const auto whole = shrink(in, in.size());
-    EXPECT_EQ(shrink(in, 1), whole);
-    EXPECT_EQ(shrink(in, 10240), whole);
-}
-
 // Distinct pairs of bytes never repeat soon, so every code makes one new string: code k of the
 // stream assigns string code 257 + k until the table is full.
 std::vector<std::uint8_t> everNewStrings(std::size_t size)
@@ -113,6 +104,35 @@ std::vector<std::uint8_t> everNewStrings(std::size_t size)
             in.push_back(static_cast<std::uint8_t>(b));
         }
     return in;
+}
+
+// Inputs that clear the table many times, with strings that survive clears, repeated pairs
+// right after a clear and long runs; the bytes must be those of the plain algorithm.
+TEST(ShrinkEncoder, GivesTheBytesOfThePlainChainSearch)
+{
+    std::vector<std::vector<std::uint8_t>> inputs = {
+        sample::text(300000), sample::mixedBinary(1500000), sample::incompressible(100000), sample::jffs2Dump(),
+        everNewStrings(120000)};
+    std::mt19937 rng(13);
+    for (unsigned alphabet : {2u, 3u, 17u}) {
+        std::vector<std::uint8_t> in(200000);
+        for (auto& b : in)
+            b = static_cast<std::uint8_t>(rng() % alphabet);
+        inputs.push_back(std::move(in));
+    }
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        EXPECT_TRUE(shrink(inputs[k]) == tk::archive::testing::referenceShrink(inputs[k])) << "input " << k;
+}
+
+TEST(ShrinkEncoder, OutputDoesNotDependOnHowTheInputIsCut)
+{
+    std::mt19937 rng(7);
+    std::vector<std::uint8_t> in(70000);
+    for (auto& b : in)
+        b = static_cast<std::uint8_t>(rng() % 7);  // enough repeats to grow, enough variety to clear
+    const auto whole = shrink(in, in.size());
+    EXPECT_EQ(shrink(in, 1), whole);
+    EXPECT_EQ(shrink(in, 10240), whole);
 }
 
 TEST(ShrinkEncoder, CodeSizeGrowsRightAfterEachPowerOfTwo)

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "archive/messages.h"
@@ -123,6 +124,9 @@ TEST_F(TZipWriter, FileListIsSortedDeduplicatedAndLeavesTheArchiveOut)
     put("a/cimg", Bytes(50, 'c'));
     put("b/cimg", Bytes(70, 'C'));
     put("Backup.TKZ", Bytes(10, 'o'));
+    put("backup.tkz", Bytes(100000, 'x'));  // an older, longer archive: replaced
+    const timeval stamp[2] = {{1700000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(::utimes(path("a/jimg").c_str(), stamp), 0);
     ASSERT_TRUE(zip.Compress(path("backup.tkz"),
                              {path("a/jimg"), path("a/cimg"), path("b/cimg"), path("BACKUP.tkz"), path("Backup.TKZ")}, ""));
     EXPECT_TRUE(messages.empty());
@@ -131,6 +135,11 @@ TEST_F(TZipWriter, FileListIsSortedDeduplicatedAndLeavesTheArchiveOut)
     EXPECT_EQ(entries[0].name, "cimg");
     EXPECT_EQ(entries[0].uncompressed, 70u);  // the later of the two cimg files
     EXPECT_EQ(entries[1].name, "jimg");
+    const DosDateTime when = toDosDateTime(1700000000);
+    EXPECT_EQ(entries[1].date, when.date);
+    EXPECT_EQ(entries[1].time, when.time);
+    const Bytes a = get("backup.tkz");
+    EXPECT_EQ(getLe32(a.data() + a.size() - EndRecord::kSize), kEndRecordSignature);
 }
 
 TEST_F(TZipWriter, BaseFolderScansPatternsAndSubfolders)

@@ -60,7 +60,7 @@ std::vector<EntryView> entriesOf(const Bytes& a)
         if (!LocalHeader::decode(a.data() + at, h))
             break;
         const auto& f = h.fields;
-        out.push_back({std::string(reinterpret_cast<const char*>(a.data() + at + 30), f.nameLength), f.method,
+        out.push_back({std::string(reinterpret_cast<const char*>(a.data() + at + 30), f.nameLength), f.method, f.time, f.date,
                        f.crc32, f.compressedSize, f.uncompressedSize, at});
         at += LocalHeader::kSize + f.nameLength + f.compressedSize;
     }

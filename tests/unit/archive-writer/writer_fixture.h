@@ -33,7 +33,7 @@ protected:
 
 struct EntryView {
     std::string name;
-    std::uint16_t method;
+    std::uint16_t method, time, date;
     std::uint32_t crc, compressed, uncompressed;
     std::size_t headerOffset;
 };

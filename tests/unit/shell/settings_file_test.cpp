@@ -92,7 +92,8 @@ TEST_F(SettingsFileTest, ProtectedLineThatDoesNotDecryptGivesAnEmptyPassword)
     PasswordVault otherUser(dir.filePath(QStringLiteral("other.key")));
     otherUser.protect(QStringLiteral("x")); // makes a different key
     QString tampered = line;
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    const qsizetype mid = tampered.size() / 2;
+    tampered[mid] = tampered[mid] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     for (const auto& [v, l] : {std::pair{&otherUser, line}, std::pair{&vault, tampered},
                                std::pair{&vault, QString::fromLatin1(PasswordVault::kPrefix) + QStringLiteral("!!")}}) {
         const QByteArray bytes = "#\r\n#\r\n\r\n4.5b dishmend\r\n0\r\nroot\r\n" + l.toUtf8() + "\r\nbox\r\n";

@@ -1,7 +1,9 @@
-#include "random_file.h"
+#include "platform_io.h"
 
 #include <cerrno>
+#include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,61 @@ namespace {
 }
 
 }  // namespace
+
+FileStatus fileStatus(const std::string& path)
+{
+    FileStatus status;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return status;
+    status.exists = true;
+    status.regular = S_ISREG(st.st_mode);
+    status.folder = S_ISDIR(st.st_mode);
+    status.size = st.st_size;
+    status.modified = st.st_mtime;
+    return status;
+}
+
+std::vector<FolderItem> listFolder(const std::string& path)
+{
+    std::vector<FolderItem> items;
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir)
+        return items;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string full = (path.empty() || path.back() == '/' ? path : path + "/") + name;
+        struct stat ls {};
+        if (::lstat(full.c_str(), &ls) != 0)
+            continue;
+        items.push_back({name, S_ISDIR(ls.st_mode)});
+    }
+    ::closedir(dir);
+    return items;
+}
+
+int renameReplacing(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : ioCodeFromErrno(errno);
+}
+
+void removeFile(const std::string& path)
+{
+    ::unlink(path.c_str());
+}
+
+bool localTime(std::time_t moment, std::tm& out)
+{
+    return ::localtime_r(&moment, &out) != nullptr;
+}
+
+std::string uniqueSuffix()
+{
+    static unsigned counter = 0;
+    return std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
 
 RandomFile::~RandomFile()
 {
@@ -38,7 +95,9 @@ int RandomFile::createNew(const std::string& path)
     close();
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     position_ = 0;
-    return fd_ < 0 ? ioCodeFromErrno(errno) : 0;
+    if (fd_ >= 0)
+        return 0;
+    return errno == EEXIST ? kIoFileExists : ioCodeFromErrno(errno);
 }
 
 void RandomFile::requireOpen() const

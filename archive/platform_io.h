@@ -1,13 +1,43 @@
-// A file opened for block reads and writes at any position. Every failure throws
-// EInOutError with the codec's result code for the system error (messages.h).
+// Everything the codec asks of the operating system: files read and written in blocks at any
+// position, file status, folder listings, renaming and removing. The rest of the codec calls
+// no system function directly.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace tk::archive {
 
+struct FileStatus {
+    bool exists = false;
+    bool regular = false;  // a plain file (also through a symbolic link)
+    bool folder = false;
+    std::int64_t size = 0;
+    std::time_t modified = 0;
+};
+FileStatus fileStatus(const std::string& path);
+
+struct FolderItem {
+    std::string name;
+    bool folder = false;  // a real folder, not a symbolic link to one
+};
+// The items of a folder in the order the file system lists them, without "." and "..";
+// empty when it cannot be read.
+std::vector<FolderItem> listFolder(const std::string& path);
+
+// Renames from over to (replacing it); 0 or a result code.
+int renameReplacing(const std::string& from, const std::string& to);
+void removeFile(const std::string& path);
+// The local time of a moment; false when it cannot be had.
+bool localTime(std::time_t moment, std::tm& out);
+// Text that no other run of this program on this machine uses at the same moment.
+std::string uniqueSuffix();
+
+// A file opened for block reads and writes at any position. Every failure throws
+// EInOutError with the codec's result code for the system error (messages.h).
 class RandomFile {
 public:
     RandomFile() = default;
@@ -19,8 +49,9 @@ public:
     // 0 or a result code; never throws.
     int openForReading(const std::string& path);
     // Creates a new file that must not exist yet (mode 0666 less the umask).
-    // 0 or a result code; never throws.
+    // 0, kIoFileExists or another result code; never throws.
     int createNew(const std::string& path);
+    static constexpr int kIoFileExists = 80;
 
     bool isOpen() const { return fd_ >= 0; }
     // Size of the open file.

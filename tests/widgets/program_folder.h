@@ -1,0 +1,33 @@
+#pragma once
+// A program folder for one test: language files with recognisable texts, an optional
+// settings file, and a private temporary and configuration area.
+#include "shell/main_form.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+class QWidget;
+
+class ProgramFolder {
+public:
+    // One language file per name; text n of language "Xyz" reads "Xyz-n".
+    explicit ProgramFolder(const QStringList& languages = {QStringLiteral("Aaa"), QStringLiteral("Bbb")});
+
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    void writeSettings(const QByteArray& bytes) const;
+    QByteArray readSettings() const;
+    TForm1::Options options() const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A settings file of this version with the given lines 5 to 13 and after.
+QByteArray settingsFile(const QList<QByteArray>& linesFrom5);
+
+// Runs `step` on the first visible top-level widget of type W as soon as one appears
+// (polled while a modal loop runs); gives up after a few seconds.
+void whenShown(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& step);
