@@ -44,7 +44,7 @@ void BoxConnection::pass(int sleepMs)
 
 bool BoxConnection::unlimitedWaitMustEnd() const
 {
-    return !m_telnet.isOpen() || m_host.closeRequested();
+    return !m_telnet.isOpen() || m_host.closeRequested() || QCoreApplication::closingDown();
 }
 
 bool BoxConnection::WaitPrompt(int timeoutMs)
