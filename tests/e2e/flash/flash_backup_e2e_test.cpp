@@ -273,7 +273,18 @@ TEST_F(FlashBackupE2E, BkFailuresEndWithTheirMessageAndTheNextBackupWorks)
     }
 }
 
-TEST_F(FlashBackupE2E, BoxDyingEndsWithTheLostConnection)
+// A box slow enough that it is surely still dumping when it dies.
+class SlowBoxFlashBackupE2E : public FlashBackupE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options options;
+        options.blockDelayMs = 40;
+        return options;
+    }
+};
+
+TEST_F(SlowBoxFlashBackupE2E, BoxDyingEndsWithTheLostConnection)
 {
     QDir().mkpath(backupDir());
     const QString archive = backupDir() + QStringLiteral("/box.tkz");

@@ -2,49 +2,13 @@
 
 #include "flash/flash_page.h"
 #include "shell/program_start.h"
-#include "shell/wait_form.h"
+#include "shell/session/box_session.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <stdexcept>
-
-// The main window in the role the box connection expects of it.
-class ProgramUnderTest::Host : public tk::ConnectionHost {
-public:
-    explicit Host(TForm1& form) : f(form) {}
-
-    int MyDlg(const QString& msg, int kind, int buttons, int helpCtx, unsigned beep) override
-    {
-        return f.MyDlg(msg, kind, buttons, helpCtx, beep);
-    }
-    QString GetStr(int n) const override { return f.GetStr(n); }
-    bool TEMP_DIR(bool create) override { return f.TEMP_DIR(create); }
-    QString TempDir() const override { return f.TempDir; }
-    void Enable_All_Panels(bool enable) override { f.Enable_All_Panels(enable); }
-    void TkDebug(const QString& msg) override { f.TkDebug(msg); }
-    QString boxAddress() const override { return f.IP->text(); }
-    QString loginName() const override { return f.Login->text(); }
-    QString password() const override { return f.Password->text(); }
-    bool closeRequested() const override { return false; }
-
-    void setWaitBar(int percent) override { f.WAITform->GA->setValue(percent); }
-    void setWaitLabel(const QString& text) override { f.WAITform->LBL1->setText(text); }
-    void setFlashBar(int percent) override { f.PBar_percento->setValue(percent); }
-    void setFlashLabel(const QString& text) override { f.Lab_percento->setText(text); }
-    void setFlashBytesLabel(const QString& text) override { f.LBL_step_2B->setText(text); }
-    void setMultibootBar(int percent) override { f.MB_PBar_percento->setValue(percent); }
-    void setMultibootLabel(const QString& text) override { f.MB_LB_percento->setText(text); }
-    void setMultibootKbytesLabel(const QString& text) override { f.LBL_MB_transf->setText(text); }
-    bool multibootInFront() const override { return f.SB_Multiboot->isChecked(); }
-
-private:
-    TForm1& f;
-};
 
 namespace {
 
@@ -84,8 +48,7 @@ ProgramUnderTest::ProgramUnderTest(const ProgramFolder& folder, const std::strin
                                    const std::string& user, const std::string& password)
     : m_form(tk::startProgram(folder.options()))
 {
-    m_host = std::make_unique<Host>(*m_form);
-    m_connection = std::make_unique<tk::BoxConnection>(*m_host);
+    m_connection = &tk::attachBoxSession(*m_form).connection();
     tk::attachFlashPage(*m_form, *m_connection);
     setBoxAddress(boxAddress);
     m_form->Login->setText(QString::fromStdString(user));
@@ -95,8 +58,6 @@ ProgramUnderTest::ProgramUnderTest(const ProgramFolder& folder, const std::strin
 ProgramUnderTest::~ProgramUnderTest()
 {
     m_form->close();
-    // The page is a child of the form and uses the connection: the form goes first.
-    m_form.reset();
 }
 
 void ProgramUnderTest::setBoxAddress(const std::string& address)

@@ -1,7 +1,7 @@
 #pragma once
 // The program as a person starts it: its folder with a language file and a settings file, the
-// main window with its small windows, the box connection and the flash page, and a scripted
-// answerer in place of the person.
+// main window with its small windows, its box session and the flash page. Tests put a
+// scripted answerer in place of the person.
 #include "shell/connection/box_connection.h"
 #include "shell/main_form.h"
 #include "shell/testing/scripted_people.h"
@@ -33,8 +33,6 @@ public:
     void pressBackup();
 
 private:
-    class Host;
     std::unique_ptr<TForm1> m_form;
-    std::unique_ptr<Host> m_host;
-    std::unique_ptr<tk::BoxConnection> m_connection;
+    tk::BoxConnection* m_connection;  // owned by the form
 };
