@@ -1,6 +1,6 @@
 // Flash backup benchmark: each run backs the simulated receiver up through the program's own
-// window (offscreen) and then fetches the same two dumps from the same box with curl. The
-// difference is what the operation adds to the transfers: bk's own run, the box commands, the
+// window (offscreen), then fetches the same two dumps from the same box with curl, then runs bk
+// alone on the box. What is left is what the operation adds: the login, the box commands, the
 // packing and the waits between the steps.
 #include "box_resources.h"
 #include "fakebox/fakebox.h"
@@ -45,6 +45,25 @@ double curlFetch(const tk::FakeBox& box)
     return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
+// Milliseconds bk itself needs for both partitions on the same box, its go-on signal given
+// beforehand; negative when it failed.
+double bkAlone(const tk::FakeBox& box)
+{
+    QFile bk(QStringLiteral(":/box/BK"));
+    QFile copy(QString::fromStdString(box.path("/tmp/bk").string()));
+    if (!bk.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly)
+        || copy.write(bk.readAll()) != bk.size())
+        return -1;
+    copy.close();
+    box.run("chmod 755 /tmp/bk && : > /tmp/goc");
+    QElapsedTimer clock;
+    clock.start();
+    const tk::RunResult run = box.run("/tmp/bk > /dev/null");
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    box.run("rm -f /tmp/bk /tmp/goc /tmp/jimg /tmp/cimg");
+    return run.status == 0 ? ms : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,7 +85,7 @@ int main(int argc, char** argv)
     ProgramUnderTest program(folder, box->address(), box->options().user, box->options().password);
     const QString archive = work.filePath(QStringLiteral("bench.tkz"));
 
-    std::vector<double> backupMs, curlMs;
+    std::vector<double> backupMs, curlMs, bkMs;
     for (int run = 0; run < runs; ++run) {
         people.choices = QStringList{archive};
         people.asked.clear();
@@ -91,14 +110,20 @@ int main(int argc, char** argv)
         if (fetch < 0)
             return 1;
         curlMs.push_back(fetch);
-        std::printf("run %d: backup %.0f ms, curl %.0f ms\n", run + 1, ms, fetch);
+        const double bk = bkAlone(*box);
+        if (bk < 0)
+            return 1;
+        bkMs.push_back(bk);
+        std::printf("run %d: backup %.0f ms, curl %.0f ms, bk alone %.0f ms\n", run + 1, ms, fetch,
+                    bk);
     }
     const double backup = median(backupMs);
     const double curl = median(curlMs);
+    const double bk = median(bkMs);
     std::printf("flash backup (%lld-byte archive): median %.0f ms over %d runs\n",
                 static_cast<long long>(QFile(archive).size()), backup, runs);
     std::printf("curl fetching jimg + cimg:      median %.0f ms\n", curl);
-    std::printf("added by the operation:         %.0f ms (%.1fx the transfer)\n", backup - curl,
-                curl > 0 ? backup / curl : 0.0);
+    std::printf("bk alone (both partitions):     median %.0f ms (box shell start included)\n", bk);
+    std::printf("added beyond transfer and bk:   %.0f ms\n", backup - curl - bk);
     return 0;
 }
