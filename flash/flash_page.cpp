@@ -8,6 +8,7 @@
 #include "flash/flash_backup.h"
 #include "shell/connection/box_connection.h"
 #include "shell/main_form.h"
+#include "shell/session/box_session.h"
 
 #include <QPushButton>
 
@@ -42,6 +43,13 @@ FlashPage* attachFlashPage(TForm1& form, BoxConnection& connection)
     QObject::connect(form.SB_flashBackup, &QPushButton::clicked, page,
                      &FlashPage::SB_flashBackupClick);
     return page;
+}
+
+FlashPage* attachFlashPage(TForm1& form)
+{
+    BoxSession* session = form.findChild<BoxSession*>(QString(), Qt::FindDirectChildrenOnly);
+    return attachFlashPage(form, session ? session->connection()
+                                         : attachBoxSession(form).connection());
 }
 
 } // namespace tk

@@ -32,5 +32,7 @@ private:
 // Creates the flash page's operations as a child of the form and connects them to its
 // controls; the form owns the result.
 FlashPage* attachFlashPage(TForm1& form, BoxConnection& connection);
+// The same on the form's box session (attached first when the form has none yet).
+FlashPage* attachFlashPage(TForm1& form);
 
 } // namespace tk

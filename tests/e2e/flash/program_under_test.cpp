@@ -48,8 +48,9 @@ ProgramUnderTest::ProgramUnderTest(const ProgramFolder& folder, const std::strin
                                    const std::string& user, const std::string& password)
     : m_form(tk::startProgram(folder.options()))
 {
+    // As the program's start does it.
     m_connection = &tk::attachBoxSession(*m_form).connection();
-    tk::attachFlashPage(*m_form, *m_connection);
+    tk::attachFlashPage(*m_form);
     setBoxAddress(boxAddress);
     m_form->Login->setText(QString::fromStdString(user));
     m_form->Password->setText(QString::fromStdString(password));
