@@ -299,8 +299,6 @@ bool UnzipReader::decode(const Entry& entry, CheckedSink& sink)
         case 0:
             for (auto chunk = source.next(); !chunk.empty(); chunk = source.next())
                 sink.write(chunk.data(), chunk.size());
-            if (source.endedShort())
-                damage = Damage::EndedEarly;
             break;
         case 1:
             outOfMemory = msg::kNoMemoryForUnshrink;
@@ -325,6 +323,9 @@ bool UnzipReader::decode(const Entry& entry, CheckedSink& sink)
         report(outOfMemory);
         return false;
     }
+    // The archive itself ended inside the entry's data.
+    if (damage == Damage::Ok && source.endedShort())
+        damage = Damage::EndedEarly;
 
     bool ok = true;
     if (const std::string message = damageMessage(damage); !message.empty()) {

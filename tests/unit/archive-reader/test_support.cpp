@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "archive/unzip_reader.h"
+#include "archive/zip_format.h"
 
 namespace tk::archive::test {
 
@@ -51,6 +52,68 @@ Bytes asBackup(const Bytes& zip)
     std::copy(signature, signature + 16, file.begin());
     file.insert(file.end(), zip.begin(), zip.end());
     return file;
+}
+
+TestEntry storedEntry(const std::string& name, const Bytes& bytes)
+{
+    TestEntry e;
+    e.name = name;
+    e.data = bytes;
+    e.size = static_cast<std::uint32_t>(bytes.size());
+    e.crc = crc32Update(0, bytes.data(), bytes.size());
+    return e;
+}
+
+Bytes buildArchive(const std::vector<TestEntry>& entries)
+{
+    Bytes file = asBackup({});
+    Bytes directory;
+    for (const TestEntry& e : entries) {
+        LocalHeader local;
+        local.fields.method = e.method;
+        local.fields.flags = e.flags;
+        local.fields.date = e.date;
+        local.fields.time = e.time;
+        local.fields.crc32 = e.crc;
+        local.fields.compressedSize = static_cast<std::uint32_t>(e.data.size());
+        local.fields.uncompressedSize = e.size;
+        local.fields.nameLength = static_cast<std::uint16_t>(e.name.size());
+        CentralRecord central;
+        central.fields = local.fields;
+        central.localHeaderOffset = static_cast<std::uint32_t>(file.size());
+        const auto header = local.encode();
+        file.insert(file.end(), header.begin(), header.end());
+        file.insert(file.end(), e.name.begin(), e.name.end());
+        file.insert(file.end(), e.data.begin(), e.data.end());
+        const auto record = central.encode();
+        directory.insert(directory.end(), record.begin(), record.end());
+        directory.insert(directory.end(), e.name.begin(), e.name.end());
+    }
+    EndRecord end;
+    end.entries = static_cast<std::uint16_t>(entries.size());
+    end.directorySize = static_cast<std::uint32_t>(directory.size());
+    end.directoryOffset = static_cast<std::uint32_t>(file.size());
+    file.insert(file.end(), directory.begin(), directory.end());
+    const auto record = end.encode();
+    file.insert(file.end(), record.begin(), record.end());
+    return file;
+}
+
+std::vector<EntryPlace> entryPlaces(const Bytes& backup)
+{
+    std::vector<EntryPlace> places;
+    std::size_t at = 52;
+    LocalHeader header;
+    while (at + LocalHeader::kSize <= backup.size() && LocalHeader::decode(backup.data() + at, header)) {
+        const auto& f = header.fields;
+        const std::size_t name = at + LocalHeader::kSize;
+        const std::size_t data = name + f.nameLength + f.extraLength;
+        places.push_back({std::string(backup.begin() + static_cast<long>(name),
+                                      backup.begin() + static_cast<long>(name + f.nameLength)),
+                          f.method, data, f.compressedSize});
+        at = data + f.compressedSize;
+    }
+    return places;
 }
 
 TempDir::TempDir()

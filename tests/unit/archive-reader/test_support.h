@@ -19,6 +19,31 @@ void writeFile(const std::filesystem::path& path, const Bytes& bytes);
 // bytes behind a 52-byte backup header.
 Bytes asBackup(const Bytes& zip);
 
+// One entry of an archive built by a test; data is what follows the name, as given.
+struct TestEntry {
+    std::string name;
+    std::uint16_t method = 0;
+    std::uint16_t flags = 0;
+    Bytes data;
+    std::uint32_t size = 0;
+    std::uint32_t crc = 0;
+    std::uint16_t date = 0x5A35;  // 2025-01-21
+    std::uint16_t time = 0x6A2C;  // 13:17:24
+};
+// A stored entry of bytes, with its right CRC and size.
+TestEntry storedEntry(const std::string& name, const Bytes& bytes);
+// A backup file: 52 header bytes, the entries, their central directory and the end record.
+Bytes buildArchive(const std::vector<TestEntry>& entries);
+
+// Offsets of the entries' data in a backup file, walking its local headers from byte 52.
+struct EntryPlace {
+    std::string name;
+    std::uint16_t method;
+    std::size_t dataOffset;
+    std::size_t compressedSize;
+};
+std::vector<EntryPlace> entryPlaces(const Bytes& backup);
+
 // A fresh folder below the system's temporary folder, removed with the object.
 class TempDir {
 public:
