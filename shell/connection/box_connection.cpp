@@ -130,6 +130,7 @@ bool BoxConnection::FTPConnect()
 bool BoxConnection::TempDirAndConnect(int mode)
 {
     if (mode == 0) {
+        m_inOperation = true;
         m_host.Enable_All_Panels(false);
         m_host.TEMP_DIR(true);
         const int result = TELNETConnect();
@@ -157,6 +158,10 @@ bool BoxConnection::TempDirAndConnect(int mode)
         m_parser.reset();
         m_host.TEMP_DIR(false);
         m_host.Enable_All_Panels(true);
+        const bool ended = m_inOperation;
+        m_inOperation = false;
+        if (ended)
+            emit operationEnded();
         return false;
     }
     return false;

@@ -16,6 +16,10 @@
 // when the command channel closes or fails, or when the program is closing;
 // an error kept while a box line was interpreted ends any wait with
 // BoxLineError.
+//
+// Closing the program is held while an operation runs: the main window asks
+// inOperation() in its close handler, answers closeRequested() from then on
+// (so the operation's wait ends at once) and closes on operationEnded().
 
 #include "connection_errors.h"
 #include "connection_host.h"
@@ -50,6 +54,8 @@ public:
     // Mode 0 connects (returns whether the login worked; a failed login has
     // been told to the user), mode 1 disconnects in any state (returns false).
     bool TempDirAndConnect(int mode);
+    // From mode 0 until mode 1.
+    bool inOperation() const { return m_inOperation; }
     // Telnet login: 0 logged in, 1 no login prompt, 2 refused or unfinished.
     int TELNETConnect();
     // FTP login; true once the connected event has been seen.
@@ -99,6 +105,10 @@ public:
     // How waits sleep; tests count the passes with it.
     void setSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }
 
+signals:
+    // Mode 1 has run: the connections are closed and the window is enabled.
+    void operationEnded();
+
 private:
     // LineParserSink
     void send(const std::string& bytes) override;
@@ -119,6 +129,7 @@ private:
     LineParser m_parser;
     TransferProgress m_progress;
     std::function<void(int)> m_sleep;
+    bool m_inOperation = false;
 };
 
 } // namespace tk
