@@ -1,6 +1,6 @@
 #include "ftp_client.h"
 
-#include "socket_probe.h"
+#include "socket_platform.h"
 
 #include <QFile>
 #include <QUrl>
