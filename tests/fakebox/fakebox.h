@@ -107,6 +107,7 @@ private:
     Options options_;
     int lockFd_ = -1;
     int initPid_ = -1;
+    int unsharePid_ = -1;
     std::filesystem::path stateDir_;
     std::unique_ptr<TmpWatcher> watcher_;
 };

@@ -68,7 +68,7 @@ TEST(ConnectionE2E, LoginGivesThePromptAndRunsCommands)
 
     s.conn->TempDirAndConnect(1);
     EXPECT_TRUE(s.host.enabled);
-    EXPECT_FALSE(s.conn->ftp().isConnected());
+    EXPECT_FALSE(s.conn->IdFTP1().isConnected());
     EXPECT_FALSE(s.host.anyTextHolds(s.host.pass));
 }
 
@@ -107,7 +107,7 @@ TEST(ConnectionE2E, FailedLoginsAreToldToTheUser)
         const QString expected = "text31 " + s.host.address + "\r" + (c.result == 2 ? "text32\r" : "") + "text34";
         EXPECT_EQ(s.host.dialogs.first(), expected);
         EXPECT_FALSE(s.host.enabled);
-        EXPECT_FALSE(s.conn->ftp().isConnected());
+        EXPECT_FALSE(s.conn->IdFTP1().isConnected());
         EXPECT_FALSE(s.host.anyTextHolds(s.host.pass));
     }
 }
@@ -128,7 +128,7 @@ TEST(ConnectionE2E, FtpKeepsBoxNamesAndSizes)
     TK_REQUIRE_FAKEBOX();
     Session s;
     ASSERT_TRUE(s.conn->TempDirAndConnect(0));
-    tk::FtpClient& ftp = s.conn->ftp();
+    tk::FtpClient& ftp = s.conn->IdFTP1();
     EXPECT_EQ(ftp.size("/tmp/does-not-exist"), -1);
 
     const QString local = s.conn->tempFile("up");
@@ -295,12 +295,12 @@ TEST(ConnectionE2E, KeepAliveHoldsTheFtpSessionDuringLongBoxWork)
                          " i=$((i+1)); done; printf -- '--- Bk%s END\\n' j", true);
     s.conn->waitUntil([&] { return st.BackupState != 1; });
     s.conn->waitUntil([&] { return st.PromptSeen; });
-    EXPECT_EQ(s.conn->ftp().size("/tmp/none"), -1);
+    EXPECT_EQ(s.conn->IdFTP1().size("/tmp/none"), -1);
 
     // The same wait without progress lines outlives the session.
     st.BackupState = 0;
     s.conn->sendCommand("sleep 4");
-    EXPECT_THROW(s.conn->ftp().size("/tmp/none"), tk::FtpError);
+    EXPECT_THROW(s.conn->IdFTP1().size("/tmp/none"), tk::FtpError);
     EXPECT_FALSE(st.FtpConnected);
 }
 
@@ -318,7 +318,7 @@ TEST(ConnectionE2E, MonitoredTransferShowsItsProgress)
     s.host.multiboot = true;
     s.conn->state().ExpectedBytes = 3 * 1024 * 1024;
     s.conn->state().ShowTransfer = true;
-    s.conn->ftp().put(local, "/tmp/big");
+    s.conn->IdFTP1().put(local, "/tmp/big");
     s.conn->state().ShowTransfer = false;
 
     ASSERT_FALSE(s.host.mbBar.empty());

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,6 +145,9 @@ std::unique_ptr<FakeBox> FakeBox::up(const Options& options)
 {
     if (auto reason = unavailableReason(); !reason.empty())
         throw std::runtime_error(reason);
+    // The box's supervisor outlives the `fakebox up` that started it; as its subreaper this
+    // process inherits it and can reap it when the box goes down (no zombies left behind).
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     // Spread parallel tests over the addresses; 127.0.0.2 to .9 stay free for boxes by hand.
     const int first = 10, count = 240;
     const int start = static_cast<int>(getpid() % count);
@@ -176,6 +181,7 @@ FakeBox::FakeBox(std::string address, Options options, int lockFd)
     : address_(std::move(address)), options_(std::move(options)), lockFd_(lockFd), stateDir_(base() / address_)
 {
     std::ifstream(stateDir_ / "init.pid") >> initPid_;
+    std::ifstream(stateDir_ / "unshare.pid") >> unsharePid_;
     try {
         watcher_ = std::make_unique<TmpWatcher>(path("/tmp"));
     } catch (...) {
@@ -189,6 +195,11 @@ FakeBox::~FakeBox()
 {
     watcher_.reset();
     runProcess({script(), "down", address_}, 30s);
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (int pid : {unsharePid_, initPid_}) {
+        while (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+    }
     if (lockFd_ >= 0)
         close(lockFd_);
 }

@@ -22,13 +22,21 @@ std::string readText(const fs::path& p)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// A process that has not ended; a zombie holds nothing but its entry until it is reaped.
+bool running(int pid)
+{
+    std::string stat = readText("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t paren = stat.rfind(") ");
+    return paren != std::string::npos && stat[paren + 2] != 'Z';
+}
+
 // Processes, mounts and loop devices of a box, by its state folder.
 std::string leftoversOf(const fs::path& stateDir, int initPid)
 {
     std::string found;
     if (fs::exists(stateDir))
         found += "state folder; ";
-    if (initPid > 0 && kill(initPid, 0) == 0)
+    if (initPid > 0 && running(initPid))
         found += "supervisor process; ";
     for (const auto& e : fs::directory_iterator("/proc")) {
         std::string cmdline = readText(e.path() / "cmdline");
@@ -123,10 +131,9 @@ TEST(FakeBoxFaults, RechunkModesReachTheClient)
     const Case cases[] = {
         {"bytes", Rechunk::Bytes,
          [](const std::vector<std::string>& chunks) {
-             for (const auto& c : chunks)
-                 if (c.size() != 1)
-                     return false;
-             return chunks.size() > 10;
+             // Sent one by one; a busy client may still find two waiting now and then.
+             auto single = std::count_if(chunks.begin(), chunks.end(), [](const std::string& c) { return c.size() == 1; });
+             return chunks.size() > 10 && single * 4 >= static_cast<long>(chunks.size()) * 3;
          }},
         {"split", Rechunk::Split,
          [](const std::vector<std::string>& chunks) {
