@@ -45,15 +45,15 @@ QString ConnectionForBackup::writeResource(const QString& name, const QString& p
 
 void ConnectionForBackup::upload(const QString& localPath, const QString& boxPath)
 {
-    m_conn.ftp().put(localPath, boxPath);
+    m_conn.IdFTP1().put(localPath, boxPath);
 }
 
 void ConnectionForBackup::download(const QString& boxPath, const QString& localPath)
 {
-    m_conn.ftp().get(boxPath, localPath);
+    m_conn.IdFTP1().get(boxPath, localPath);
 }
 
-void ConnectionForBackup::deleteFile(const QString& boxPath) { m_conn.ftp().remove(boxPath); }
+void ConnectionForBackup::deleteFile(const QString& boxPath) { m_conn.IdFTP1().remove(boxPath); }
 
 int ConnectionForBackup::backupState() const { return m_conn.state().BackupState; }
 
