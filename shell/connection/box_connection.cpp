@@ -19,12 +19,15 @@ BoxConnection::BoxConnection(ConnectionHost& host, QObject* parent)
       m_sleep([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
 {
     m_telnet.setTermType("VT100");
-    connect(&m_telnet, &TelnetConnection::dataAvailable, this, [this](const QByteArray& chunk) {
-        m_parser.feed(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
-    });
-    connect(&m_ftp, &FtpClient::connected, this, [this] { m_state.FtpConnected = true; });
-    connect(&m_ftp, &FtpClient::disconnected, this, [this] { m_state.FtpConnected = false; });
-    connect(&m_ftp, &FtpClient::work, this, [this](qint64 n) { m_progress.IdFTP1Work(n); });
+    connect(&m_telnet, &TelnetConnection::dataAvailable, this, &BoxConnection::TnCnx1DataAvailable);
+    connect(&m_ftp, &FtpClient::connected, this, &BoxConnection::IdFTP1Connected);
+    connect(&m_ftp, &FtpClient::disconnected, this, &BoxConnection::IdFTP1Disconnected);
+    connect(&m_ftp, &FtpClient::work, this, &BoxConnection::IdFTP1Work);
+}
+
+void BoxConnection::TnCnx1DataAvailable(const QByteArray& chunk)
+{
+    m_parser.feed(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
 }
 
 BoxConnection::~BoxConnection() = default;
@@ -44,7 +47,7 @@ void BoxConnection::pass(int sleepMs)
 
 bool BoxConnection::unlimitedWaitMustEnd() const
 {
-    return !m_telnet.isOpen() || m_host.closeRequested();
+    return !m_telnet.isOpen() || m_host.closeRequested() || QCoreApplication::closingDown();
 }
 
 bool BoxConnection::WaitPrompt(int timeoutMs)
@@ -127,6 +130,7 @@ bool BoxConnection::FTPConnect()
 bool BoxConnection::TempDirAndConnect(int mode)
 {
     if (mode == 0) {
+        m_inOperation = true;
         m_host.Enable_All_Panels(false);
         m_host.TEMP_DIR(true);
         const int result = TELNETConnect();
@@ -154,6 +158,10 @@ bool BoxConnection::TempDirAndConnect(int mode)
         m_parser.reset();
         m_host.TEMP_DIR(false);
         m_host.Enable_All_Panels(true);
+        const bool ended = m_inOperation;
+        m_inOperation = false;
+        if (ended)
+            emit operationEnded();
         return false;
     }
     return false;

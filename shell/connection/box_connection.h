@@ -16,6 +16,10 @@
 // when the command channel closes or fails, or when the program is closing;
 // an error kept while a box line was interpreted ends any wait with
 // BoxLineError.
+//
+// Closing the program is held while an operation runs: the main window asks
+// inOperation() in its close handler, answers closeRequested() from then on
+// (so the operation's wait ends at once) and closes on operationEnded().
 
 #include "connection_errors.h"
 #include "connection_host.h"
@@ -41,14 +45,17 @@ public:
     ~BoxConnection() override;
 
     RunState& state() { return m_state; }
-    TelnetConnection& telnet() { return m_telnet; }
-    FtpClient& ftp() { return m_ftp; }
+    // The command channel and the FTP connection.
+    TelnetConnection& TnCnx1() { return m_telnet; }
+    FtpClient& IdFTP1() { return m_ftp; }
     LineParser& parser() { return m_parser; }
     TransferProgress& progress() { return m_progress; }
 
     // Mode 0 connects (returns whether the login worked; a failed login has
     // been told to the user), mode 1 disconnects in any state (returns false).
     bool TempDirAndConnect(int mode);
+    // From mode 0 until mode 1.
+    bool inOperation() const { return m_inOperation; }
     // Telnet login: 0 logged in, 1 no login prompt, 2 refused or unfinished.
     int TELNETConnect();
     // FTP login; true once the connected event has been seen.
@@ -80,12 +87,27 @@ public:
     void sendWebRequest(const QString& path, int waitMs);
     QString webRequestCommandFor(const QString& path) const;
 
+    // Event handlers of the two connections (bound in the constructor).
+    void TnCnx1DataAvailable(const QByteArray& chunk);
+    void IdFTP1Connected() { m_state.FtpConnected = true; }
+    void IdFTP1Disconnected() { m_state.FtpConnected = false; }
+    void IdFTP1Work(qint64 bytesMoved) { m_progress.IdFTP1Work(bytesMoved); }
+
+    // Progress displays (see TransferProgress).
+    void SetPercento(int percent) { m_progress.SetPercento(percent); }
+    void MB_SetPercento(int percent) { m_progress.MB_SetPercento(percent); }
+    void Zip1Progress(int16_t progress) { m_progress.Zip1Progress(progress); }
+
     // Keep-alive NOOP of the FTP connection (skipped while a transfer runs or
     // when FTP is not connected).
     void keepAliveNoop();
 
     // How waits sleep; tests count the passes with it.
     void setSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }
+
+signals:
+    // Mode 1 has run: the connections are closed and the window is enabled.
+    void operationEnded();
 
 private:
     // LineParserSink
@@ -107,6 +129,7 @@ private:
     LineParser m_parser;
     TransferProgress m_progress;
     std::function<void(int)> m_sleep;
+    bool m_inOperation = false;
 };
 
 } // namespace tk

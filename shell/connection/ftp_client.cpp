@@ -1,6 +1,6 @@
 #include "ftp_client.h"
 
-#include "socket_probe.h"
+#include "socket_platform.h"
 
 #include <QFile>
 #include <QUrl>
@@ -210,6 +210,8 @@ void FtpClient::connectToHost(const QString& host, const QString& user, const QS
 
 void FtpClient::dropConnection()
 {
+    // The QUIT that libcurl sends on closing must not hang on a box that is gone.
+    curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_SERVER_RESPONSE_TIMEOUT, 5L);
     curl_easy_cleanup(static_cast<CURL*>(m_curl));
     m_curl = newHandle();
     m_controlSocket = -1;

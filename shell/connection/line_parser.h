@@ -53,7 +53,7 @@ public:
     // Forgets held-back text (a new connection starts).
     void reset();
 
-    const std::string& heldBack() const { return m_carry; }
+    const std::string& TelnetCarry() const { return m_carry; }
 
     // Called with each line before it is interpreted (for tracing and tests).
     std::function<void(const std::string&)> lineObserver;

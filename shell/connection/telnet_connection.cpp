@@ -1,5 +1,7 @@
 #include "telnet_connection.h"
 
+#include "socket_platform.h"
+
 #include <QTcpSocket>
 
 #include <libtelnet.h>
@@ -23,6 +25,7 @@ TelnetConnection::TelnetConnection(QObject* parent)
 {
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        detectDeadPeer(static_cast<long long>(m_socket->socketDescriptor()));
         m_state = State::Open;
         emit connected();
     });

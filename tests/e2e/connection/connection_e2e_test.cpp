@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <thread>
 
 using tk::BoxConnection;
 using tk::FakeBox;
@@ -66,7 +68,7 @@ TEST(ConnectionE2E, LoginGivesThePromptAndRunsCommands)
 
     s.conn->TempDirAndConnect(1);
     EXPECT_TRUE(s.host.enabled);
-    EXPECT_FALSE(s.conn->ftp().isConnected());
+    EXPECT_FALSE(s.conn->IdFTP1().isConnected());
     EXPECT_FALSE(s.host.anyTextHolds(s.host.pass));
 }
 
@@ -105,7 +107,7 @@ TEST(ConnectionE2E, FailedLoginsAreToldToTheUser)
         const QString expected = "text31 " + s.host.address + "\r" + (c.result == 2 ? "text32\r" : "") + "text34";
         EXPECT_EQ(s.host.dialogs.first(), expected);
         EXPECT_FALSE(s.host.enabled);
-        EXPECT_FALSE(s.conn->ftp().isConnected());
+        EXPECT_FALSE(s.conn->IdFTP1().isConnected());
         EXPECT_FALSE(s.host.anyTextHolds(s.host.pass));
     }
 }
@@ -126,7 +128,7 @@ TEST(ConnectionE2E, FtpKeepsBoxNamesAndSizes)
     TK_REQUIRE_FAKEBOX();
     Session s;
     ASSERT_TRUE(s.conn->TempDirAndConnect(0));
-    tk::FtpClient& ftp = s.conn->ftp();
+    tk::FtpClient& ftp = s.conn->IdFTP1();
     EXPECT_EQ(ftp.size("/tmp/does-not-exist"), -1);
 
     const QString local = s.conn->tempFile("up");
@@ -155,6 +157,24 @@ TEST(ConnectionE2E, FtpKeepsBoxNamesAndSizes)
         EXPECT_EQ(ftp.size(name), -1);
     }
     EXPECT_THROW(ftp.put(local, "/tmp/x\r\nDELE /tmp/y"), tk::FtpError);
+
+    // While a transfer runs the handle is never entered again: a NOOP is
+    // skipped, any other call refused.
+    int skipped = 0, refused = 0;
+    auto c = QObject::connect(&ftp, &tk::FtpClient::work, [&](qint64) {
+        if (!ftp.noop())
+            ++skipped;
+        try {
+            ftp.size("/tmp/up");
+        } catch (const tk::FtpError&) {
+            ++refused;
+        }
+    });
+    ftp.put(local, "/tmp/up");
+    QObject::disconnect(c);
+    EXPECT_GT(skipped, 0);
+    EXPECT_EQ(refused, skipped);
+    EXPECT_EQ(ftp.size("/tmp/up"), content.size());
 
     ftp.changeDir("/tmp");
     EXPECT_EQ(ftp.currentDir(), "/tmp");
@@ -207,13 +227,18 @@ TEST(ConnectionE2E, BoxDyingEndsAnUnlimitedWait)
     Session s;
     ASSERT_TRUE(s.conn->TempDirAndConnect(0));
     s.conn->TelnetString("sleep 60", true);
-    QTimer::singleShot(300, [&] { s.box->die(); });
+    // The box dies on its own, while this thread waits.
+    std::thread killer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        s.box->die();
+    });
     try {
         s.conn->WaitPrompt(0);
-        FAIL() << "the wait ended without error";
+        ADD_FAILURE() << "the wait ended without error";
     } catch (const tk::ConnectionLost& e) {
         EXPECT_STREQ(e.what(), "connection to the box lost");
     }
+    killer.join();
     EXPECT_THROW(s.conn->waitUntil([] { return false; }), tk::ConnectionLost);
     EXPECT_THROW(s.conn->TelnetString("ls", true), tk::ConnectionLost);
     s.conn->TempDirAndConnect(1);
@@ -247,7 +272,8 @@ TEST(ConnectionE2E, RechunkedStreamLosesNoMarkerOrPrompt)
                              " printf -- '--- Bk%s END\\n' j", true);
         s.conn->waitUntil([&] { return st.BackupState != 1; });
         EXPECT_EQ(st.BackupState, 2);
-        EXPECT_TRUE(s.conn->WaitPrompt(0));
+        // The prompt may have come in the chunk of the end line already.
+        s.conn->waitUntil([&] { return st.PromptSeen; });
         EXPECT_EQ(s.host.waitBar, (std::vector<int>{5, 50, 99}));
         st.BackupState = 0;
         s.conn->sendCommand("true");
@@ -268,12 +294,36 @@ TEST(ConnectionE2E, KeepAliveHoldsTheFtpSessionDuringLongBoxWork)
     s.conn->TelnetString("i=0; while [ $i -lt 40 ]; do printf -- '--- Bk%s %3d %%\\n' j $i; sleep 0.1;"
                          " i=$((i+1)); done; printf -- '--- Bk%s END\\n' j", true);
     s.conn->waitUntil([&] { return st.BackupState != 1; });
-    ASSERT_TRUE(s.conn->WaitPrompt(0));
-    EXPECT_EQ(s.conn->ftp().size("/tmp/none"), -1);
+    s.conn->waitUntil([&] { return st.PromptSeen; });
+    EXPECT_EQ(s.conn->IdFTP1().size("/tmp/none"), -1);
 
     // The same wait without progress lines outlives the session.
     st.BackupState = 0;
     s.conn->sendCommand("sleep 4");
-    EXPECT_THROW(s.conn->ftp().size("/tmp/none"), tk::FtpError);
+    EXPECT_THROW(s.conn->IdFTP1().size("/tmp/none"), tk::FtpError);
     EXPECT_FALSE(st.FtpConnected);
+}
+
+TEST(ConnectionE2E, MonitoredTransferShowsItsProgress)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    const QString local = s.conn->tempFile("big");
+    QFile out(local);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(3 * 1024 * 1024, 'x'));
+    out.close();
+
+    s.host.multiboot = true;
+    s.conn->state().ExpectedBytes = 3 * 1024 * 1024;
+    s.conn->state().ShowTransfer = true;
+    s.conn->IdFTP1().put(local, "/tmp/big");
+    s.conn->state().ShowTransfer = false;
+
+    ASSERT_FALSE(s.host.mbBar.empty());
+    EXPECT_TRUE(std::is_sorted(s.host.mbBar.begin(), s.host.mbBar.end()));
+    EXPECT_EQ(s.host.mbBar.back(), 100);
+    EXPECT_EQ(s.host.mbKbytes.last(), "(" + tk::formatGrouped(3072.0) + " Kb)");
+    EXPECT_EQ(s.host.mbLabel.last(), "100 %");
 }

@@ -104,10 +104,16 @@ TEST(Bracket, RefusesAnAddressThatIsNotPlain)
     TestHost host;
     host.address = "10.0.0.1; reboot";
     BoxConnection conn(host);
+    int ended = 0;
+    QObject::connect(&conn, &BoxConnection::operationEnded, [&] { ++ended; });
     EXPECT_THROW(conn.TempDirAndConnect(0), tk::BoxAddressError);
     EXPECT_FALSE(host.enabled);
+    EXPECT_TRUE(conn.inOperation());
     conn.TempDirAndConnect(1);
     EXPECT_TRUE(host.enabled);
+    EXPECT_FALSE(conn.inOperation());
+    conn.TempDirAndConnect(1);
+    EXPECT_EQ(ended, 1);
 }
 
 TEST(Bracket, ResourceIsWrittenToTheTemporaryFolder)

@@ -57,7 +57,7 @@ TEST(LineParserSplit, ChunksBecomeLines)
         Harness h;
         h.feed(c.chunks);
         EXPECT_EQ(h.lines, c.lines) << c.name;
-        EXPECT_EQ(h.parser.heldBack(), c.heldBack) << c.name;
+        EXPECT_EQ(h.parser.TelnetCarry(), c.heldBack) << c.name;
     }
 }
 
@@ -81,7 +81,7 @@ TEST(LineParserSplit, ByteByByteEndsLikeWhole)
     EXPECT_TRUE(whole.state.LoggedIn);
     EXPECT_TRUE(bytes.state.LoggedIn);
     EXPECT_TRUE(bytes.state.PromptSeen);
-    EXPECT_TRUE(bytes.parser.heldBack().empty());
+    EXPECT_TRUE(bytes.parser.TelnetCarry().empty());
 }
 
 TEST(LineParserPrompt, PromptSeenFollowsTheLastInterpretedLine)

@@ -1,0 +1,131 @@
+#include "flash/flash_backup.h"
+
+#include <QFile>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace tk {
+
+namespace {
+
+enum Text {
+    kTextPleaseWait = 54,
+    kTextBackupTitle = 176,
+    kTextCompressing = 187,
+    kTextBackupFinished = 188,
+    kTextDumpingJffs = 206,
+    kTextTransfer = 207,
+    kTextDumpingRoot = 208,
+};
+
+const QString kDefaultName = QStringLiteral("My_Flash_Image_Backup.flash");
+
+class BackupFailed : public std::runtime_error {
+public:
+    BackupFailed() : std::runtime_error(kBackupErrorText) {}
+};
+
+} // namespace
+
+FlashBackup::FlashBackup(FlashBackupParts parts) : m(std::move(parts)) {}
+
+void FlashBackup::run()
+{
+    SaveImageDialog dialog(m.people, m.lastBackupDir, m.text);
+    if (!dialog.run(kDefaultName))
+        return;
+
+    m.window.open(m.text(kTextBackupTitle), m.text(kTextPleaseWait));
+
+    std::optional<QString> failure;
+    bool finished = false;
+    try {
+        finished = backUp(dialog.fileName());
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    } catch (...) {
+        failure = QString::fromLatin1(kBackupErrorText);
+    }
+
+    m.box.setTransfer(0, false);
+    m.window.close();
+    m.box.disconnect();
+    m.box.setBackupState(0);
+
+    if (failure)
+        m.people.tellError(*failure);
+    else if (finished)
+        m.people.tellFinished(m.text(kTextBackupFinished));
+}
+
+bool FlashBackup::backUp(const QString& archive)
+{
+    if (!m.box.connect())
+        return false;
+
+    for (const char* stale : {"/tmp/jimg", "/tmp/cimg", "/tmp/goc", "/tmp/bk"})
+        m.box.sendCommand(QStringLiteral("rm -rf ") + QLatin1String(stale));
+
+    const QString localBk = m.box.writeResource(QStringLiteral("BK"), QStringLiteral("bk"));
+    const QString localJimg = m.box.tempFile(QStringLiteral("jimg"));
+    const QString localCimg = m.box.tempFile(QStringLiteral("cimg"));
+
+    m.box.upload(localBk, QStringLiteral("/tmp/bk"));
+    m.box.sendCommand(QStringLiteral("chmod 755 /tmp/bk"));
+
+    m.window.showBar();
+    m.window.setMessage(m.text(kTextDumpingJffs));
+    m.box.setBackupState(1);
+    m.box.startCommand(QStringLiteral("/tmp/bk"));
+    awaitBk(1);
+
+    fetchDump(QStringLiteral("/tmp/jimg"), localJimg, kJffsDumpSize);
+    m.box.deleteFile(QStringLiteral("/tmp/jimg"));
+
+    // The go-on signal; the jffs2 dump is already gone, so the box never holds both dumps.
+    m.box.upload(localBk, QStringLiteral("/tmp/goc"));
+    QFile::remove(localBk);
+
+    m.window.setMessage(m.text(kTextDumpingRoot));
+    awaitBk(2);
+
+    fetchDump(QStringLiteral("/tmp/cimg"), localCimg, kRootDumpSize);
+    m.box.setBackupState(0);
+
+    for (const char* done : {"/tmp/cimg", "/tmp/goc", "/tmp/bk"})
+        m.box.sendCommand(QStringLiteral("rm -rf ") + QLatin1String(done));
+
+    m.window.setMessage(m.text(kTextCompressing));
+    m.box.pumpEvents();
+    pack(archive, {localJimg, localCimg});
+    return true;
+}
+
+// Waits while bk is in the given phase. Its end line moves the state on; an error line sets
+// -1; the shell prompt coming back first means bk ended without either.
+void FlashBackup::awaitBk(int whileState)
+{
+    m.box.waitUntil(
+        [&] { return m.box.backupState() != whileState || m.box.promptSeen(); });
+    const int state = m.box.backupState();
+    if (state == -1 || state == whileState)
+        throw BackupFailed();
+}
+
+void FlashBackup::fetchDump(const QString& boxPath, const QString& localPath, int size)
+{
+    m.box.setTransfer(size, true);
+    m.window.setMessage(m.text(kTextTransfer));
+    m.box.pumpEvents();
+    m.box.download(boxPath, localPath);
+    m.box.setTransfer(size, false);
+}
+
+void FlashBackup::pack(const QString& archive, const QStringList& files)
+{
+    if (!m.archiver.packFlashBackup(archive, files))
+        throw BackupFailed();
+}
+
+} // namespace tk

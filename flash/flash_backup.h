@@ -1,0 +1,108 @@
+#pragma once
+// The flash backup: bk dumps the box's two flash partitions one after the other into the
+// box's /tmp, each dump is fetched by FTP, and both are packed into one backup archive.
+//
+// The operation talks to the rest of the program through the small interfaces below, so the
+// main window, the connection and the archive writer plug in from outside and a test can
+// replace any of them.
+#include "flash/save_image_dialog.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace tk {
+
+// The box connection as the backup uses it. Every call that talks to the box throws an
+// exception carrying the reason when it fails.
+class FlashBackupBox {
+public:
+    virtual ~FlashBackupBox() = default;
+
+    // The connection bracket: connect() is false when the login failed (the user has been told);
+    // disconnect() closes whatever is open, wipes the temporary folder, enables the window.
+    virtual bool connect() = 0;
+    virtual void disconnect() noexcept = 0;
+    // TempDir + "/" + pcName.
+    virtual QString tempFile(const QString& pcName) const = 0;
+
+    // A shell command run to its end (its prompt came back).
+    virtual void sendCommand(const QString& line) = 0;
+    // A command line sent without waiting; forgets any prompt seen before it.
+    virtual void startCommand(const QString& line) = 0;
+    // Lets pending events run and pauses briefly in every pass until done() holds; throws when
+    // the command channel is gone or the program is ending.
+    virtual void waitUntil(const std::function<bool()>& done) = 0;
+    // Lets pending events run once.
+    virtual void pumpEvents() = 0;
+
+    // Writes the program's resource name to tempFile(pcName); returns that path.
+    virtual QString writeResource(const QString& name, const QString& pcName) = 0;
+    virtual void upload(const QString& localPath, const QString& boxPath) = 0;
+    virtual void download(const QString& boxPath, const QString& localPath) = 0;
+    virtual void deleteFile(const QString& boxPath) = 0;
+
+    // Run-state fields shared with the line parser and the progress displays.
+    virtual int backupState() const = 0;
+    virtual void setBackupState(int state) = 0;
+    virtual bool promptSeen() const = 0;
+    virtual void setTransfer(int expectedBytes, bool show) = 0;
+};
+
+// The progress window.
+class FlashBackupWindow {
+public:
+    virtual ~FlashBackupWindow() = default;
+    virtual void open(const QString& caption, const QString& message) = 0;
+    virtual void setMessage(const QString& message) = 0;
+    virtual void showBar() = 0;  // bar at 0 and visible
+    virtual void close() = 0;    // bar and its label hidden, window closed
+};
+
+// Packs the two dumps into a flash backup archive (its header, then the entries). False when
+// an entry could not be written; throws when writing the archive fails. Either way an earlier
+// file of that name is left as it was and no incomplete archive takes its place.
+class FlashArchiver {
+public:
+    virtual ~FlashArchiver() = default;
+    virtual bool packFlashBackup(const QString& archive, const QStringList& files) = 0;
+};
+
+// Questions and messages to the user.
+class FlashBackupPeople : public SaveFileChooser {
+public:
+    virtual void tellFinished(const QString& text) = 0;  // information, OK
+    virtual void tellError(const QString& text) = 0;     // the error box under the program title
+};
+
+struct FlashBackupParts {
+    FlashBackupBox& box;
+    FlashBackupWindow& window;
+    FlashArchiver& archiver;
+    FlashBackupPeople& people;
+    std::function<QString(int)> text;  // language text n
+    QString& lastBackupDir;            // folder of the save dialog, kept between runs
+};
+
+inline constexpr int kJffsDumpSize = 0x1C0000;
+inline constexpr int kRootDumpSize = 0x600000;
+inline constexpr const char* kFlashBackupSignature = "TUNERKEEPER FBKP";
+inline constexpr const char* kBackupErrorText = "error while backup";
+
+class FlashBackup {
+public:
+    explicit FlashBackup(FlashBackupParts parts);
+
+    // The whole operation, from the save dialog to the closing message.
+    void run();
+
+private:
+    bool backUp(const QString& archive);
+    void awaitBk(int whileState);
+    void fetchDump(const QString& boxPath, const QString& localPath, int size);
+    void pack(const QString& archive, const QStringList& files);
+
+    FlashBackupParts m;
+};
+
+} // namespace tk

@@ -1,0 +1,39 @@
+#include "flash/save_image_dialog.h"
+
+#include "flash/backup_file_name.h"
+
+#include <QFileInfo>
+
+namespace tk {
+
+namespace {
+constexpr int kTextBackupDialogTitle = 205;
+}
+
+SaveImageDialog::SaveImageDialog(SaveFileChooser& chooser, QString& lastBackupDir,
+                                 std::function<QString(int)> text)
+    : m_chooser(chooser), m_lastBackupDir(lastBackupDir), m_text(std::move(text))
+{
+}
+
+bool SaveImageDialog::run(const QString& defaultName)
+{
+    SaveFileQuestion question;
+    question.defaultSuffix = QStringLiteral("tkz");
+    question.fileName = defaultName;
+    question.folder = m_lastBackupDir;
+    question.title = m_text(kTextBackupDialogTitle);
+    question.filter = QStringLiteral("Dreambox backups (*.tkz)|*.tkz");
+
+    const std::optional<QString> chosen = m_chooser.chooseSaveFile(question);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    const QString fileName = withBackupExtension(*chosen, defaultName);
+    if (fileName != *chosen && QFileInfo::exists(fileName) && !m_chooser.confirmReplace(fileName))
+        return false;
+    m_fileName = fileName;
+    m_lastBackupDir = folderWithSeparator(m_fileName);
+    return true;
+}
+
+} // namespace tk

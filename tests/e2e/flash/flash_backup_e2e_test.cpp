@@ -1,0 +1,350 @@
+// A flash backup from the button to the message, against the simulated receiver: the archive
+// holds the box's two partitions, the box is left clean, and every failure ends with its
+// reason and leaves the program ready for the next backup.
+#include "fakebox/fakebox.h"
+#include "program_under_test.h"
+#include "shell/wait_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <sys/mount.h>
+
+namespace {
+
+QByteArray readAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray readAll(const std::filesystem::path& path)
+{
+    return readAll(QString::fromStdString(path.string()));
+}
+
+// What Info-ZIP's unzip reads out of the archive.
+QByteArray unzipEntry(const QString& archive, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    unzip.waitForFinished(60000);
+    return unzip.readAllStandardOutput();
+}
+
+QStringList unzipNames(const QString& archive)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    unzip.waitForFinished(60000);
+    return QString::fromUtf8(unzip.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// A small file system of its own for a folder, to fill it up.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, const char* size) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        const QByteArray options = QByteArray("size=") + size;
+        m_mounted = ::mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", 0,
+                            options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.toLocal8Bit().constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+class FlashBackupE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TK_REQUIRE_FAKEBOX();
+        ASSERT_TRUE(work.isValid());
+        box = tk::FakeBox::up(boxOptions());
+        folder = std::make_unique<ProgramFolder>(work.filePath(QStringLiteral("program")));
+        startProgram();
+    }
+
+    virtual tk::FakeBox::Options boxOptions() { return {}; }
+
+    void startProgram()
+    {
+        program.reset();
+        program = std::make_unique<ProgramUnderTest>(*folder, box->address(),
+                                                     box->options().user,
+                                                     box->options().password);
+        TWAITform* wait = program->form().WAITform;
+        QObject::connect(wait->GA, &QProgressBar::valueChanged, wait, [this, wait](int value) {
+            const QString line = wait->LBL1->text();
+            shown[line].insert(value);
+            if (const auto hook = during.find(line); hook != during.end()) {
+                auto action = std::move(hook->second);
+                during.erase(hook);
+                try {
+                    action();
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << "while the backup ran: " << error.what();
+                }
+            }
+        });
+    }
+
+    // Backs up into `file` (the name the dialog returns); the people's answers for this run.
+    void backUpInto(const QString& file)
+    {
+        people.choices = QStringList{file};
+        people.asked.clear();
+        people.told.clear();
+        shown.clear();
+        program->pressBackup();
+    }
+
+    QString backupDir() const { return work.filePath(QStringLiteral("backups")); }
+
+    // The run ended with the program ready again and the box's /tmp clean.
+    void expectClosedDown()
+    {
+        EXPECT_TRUE(program->form().PageControl1->isEnabled());
+        EXPECT_FALSE(program->form().WAITform->isVisible());
+        EXPECT_EQ(program->connection().state().BackupState, 0);
+        EXPECT_FALSE(program->connection().state().ShowTransfer);
+        EXPECT_FALSE(QDir(program->form().TempDir).exists());
+    }
+
+    void expectBoxClean()
+    {
+        for (const char* name : {"/tmp/jimg", "/tmp/cimg", "/tmp/goc", "/tmp/bk"})
+            EXPECT_FALSE(std::filesystem::exists(box->path(name))) << name;
+    }
+
+    void expectFinished()
+    {
+        ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+        ASSERT_EQ(people.asked.size(), 1);
+        EXPECT_EQ(people.asked.first().message, program->form().GetStr(188));
+        EXPECT_EQ(people.asked.first().kind, tk::Question::Information);
+    }
+
+    void expectFailed(const QString& message)
+    {
+        EXPECT_TRUE(people.asked.isEmpty());
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_EQ(people.told.first().text, message);
+        EXPECT_TRUE(people.told.first().error);
+    }
+
+    void expectArchiveHoldsTheBox(const QString& archive)
+    {
+        const QByteArray bytes = readAll(archive);
+        ASSERT_GT(bytes.size(), 52);
+        EXPECT_EQ(bytes.left(16), QByteArray("TUNERKEEPER FBKP"));
+        EXPECT_EQ(bytes.mid(16, 36), QByteArray(36, '\0'));
+        EXPECT_EQ(unzipNames(archive), (QStringList{"cimg", "jimg"}));
+        const QByteArray jffs = readAll(box->path("/dev/mtd/1"));
+        const QByteArray root = readAll(box->path("/dev/mtd/0"));
+        ASSERT_EQ(jffs.size(), 0x1C0000);
+        ASSERT_EQ(root.size(), 0x600000);
+        EXPECT_TRUE(unzipEntry(archive, QStringLiteral("jimg")) == jffs);
+        EXPECT_TRUE(unzipEntry(archive, QStringLiteral("cimg")) == root);
+    }
+
+    QString text(int n) { return program->form().GetStr(n); }
+
+    QTemporaryDir work;
+    tk::ScriptedPeople people;
+    std::unique_ptr<tk::FakeBox> box;
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<ProgramUnderTest> program;
+    // The bar values the wait window showed, by the message line it showed with them.
+    std::map<QString, std::set<int>> shown;
+    // Runs once, the first time the bar moves under that message line.
+    std::map<QString, std::function<void()>> during;
+};
+
+TEST_F(FlashBackupE2E, ArchiveHoldsBothPartitionsAndTheBoxIsLeftClean)
+{
+    QDir().mkpath(backupDir());
+    const QString chosen = backupDir() + QStringLiteral("/My_Flash_Image_Backup.flash");
+    backUpInto(chosen);
+
+    expectFinished();
+    const QString archive = chosen + QStringLiteral(".tkz");
+    expectArchiveHoldsTheBox(archive);
+    expectClosedDown();
+    expectBoxClean();
+    EXPECT_FALSE(box->tmpEverHeldAll({"jimg", "cimg"}));
+
+    ASSERT_EQ(people.offered.size(), 1);
+    const tk::FileChoice& dialog = people.offered.first();
+    EXPECT_EQ(dialog.kind, tk::FileChoice::SaveFile);
+    EXPECT_EQ(dialog.suggestedName, QStringLiteral("My_Flash_Image_Backup.flash"));
+    EXPECT_EQ(dialog.defaultSuffix, QStringLiteral("tkz"));
+    EXPECT_EQ(dialog.filter, QStringLiteral("Dreambox backups (*.tkz)"));
+    EXPECT_EQ(dialog.title, text(205));
+
+    // bk's percentages of both partitions and the progress of both transfers.
+    EXPECT_TRUE(shown[text(206)].count(7) && shown[text(206)].count(100));
+    EXPECT_TRUE(shown[text(208)].count(2) && shown[text(208)].count(100));
+    EXPECT_TRUE(shown[text(207)].count(100));
+    EXPECT_GT(shown[text(207)].size(), 2u);
+
+    // The next dialog opens where the first file went, also after a restart.
+    people.choices.clear();
+    program->pressBackup();
+    startProgram();
+    program->pressBackup();
+    ASSERT_EQ(people.offered.size(), 3);
+    EXPECT_EQ(people.offered[1].initialFolder, backupDir() + QStringLiteral("/"));
+    EXPECT_EQ(people.offered[2].initialFolder, backupDir() + QStringLiteral("/"));
+}
+
+TEST_F(FlashBackupE2E, AnExistingBackupIsReplacedWhole)
+{
+    QDir().mkpath(backupDir());
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    QFile old(archive);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(QByteArray(9 * 1024 * 1024, 'x'));  // longer than the new one
+    old.close();
+
+    backUpInto(archive);
+    expectFinished();
+    expectArchiveHoldsTheBox(archive);
+}
+
+TEST_F(FlashBackupE2E, BkFailuresEndWithTheirMessageAndTheNextBackupWorks)
+{
+    struct Case {
+        const char* name;
+        std::string breakBox;   // before the backup
+        QString during;         // or while the bar moves under this text
+        std::string mendBox;
+    } cases[] = {
+        {"error line at once", "mv /dev/mtd/1 /dev/mtd/1.away", {}, "mv /dev/mtd/1.away /dev/mtd/1"},
+        {"error line in the root phase", {}, text(207), "mv /dev/mtd/0.away /dev/mtd/0"},
+        {"exits without a line at once", "echo 0 > /etc/tksim/erasesize", {},
+         "rm /etc/tksim/erasesize"},
+        {"exits without a line in the root phase", {}, text(207), "rm /etc/tksim/erasesize"},
+    };
+    const std::string rootPhaseBreak[] = {"", "mv /dev/mtd/0 /dev/mtd/0.away", "",
+                                          "echo 0 > /etc/tksim/erasesize"};
+    QDir().mkpath(backupDir());
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.breakBox.empty()) {
+            ASSERT_EQ(box->run(c.breakBox).status, 0);
+        }
+        if (!c.during.isEmpty()) {
+            const std::string command = rootPhaseBreak[i];
+            during[c.during] = [this, command] { box->run(command); };
+        }
+        backUpInto(archive);
+        during.clear();
+        expectFailed(QStringLiteral("error while backup."));
+        EXPECT_FALSE(QFile::exists(archive));
+        expectClosedDown();
+
+        ASSERT_EQ(box->run(c.mendBox).status, 0);
+        backUpInto(archive);
+        expectFinished();
+        expectArchiveHoldsTheBox(archive);
+        expectBoxClean();
+        QFile::remove(archive);
+        ++i;
+    }
+}
+
+// A box slow enough that it is surely still dumping when it dies.
+class SlowBoxFlashBackupE2E : public FlashBackupE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options options;
+        options.blockDelayMs = 40;
+        return options;
+    }
+};
+
+TEST_F(SlowBoxFlashBackupE2E, BoxDyingEndsWithTheLostConnection)
+{
+    QDir().mkpath(backupDir());
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    during[text(208)] = [this] {
+        // What counts here is that the program sees its connections go; how long the box's
+        // servers take to stop listening afterwards is the simulated receiver's own business.
+        try {
+            box->die();
+        } catch (const std::exception&) {
+        }
+    };
+    backUpInto(archive);
+    expectFailed(QStringLiteral("connection to the box lost."));
+    EXPECT_FALSE(QFile::exists(archive));
+    expectClosedDown();
+
+    // A box that is back (here: another one) is backed up as usual.
+    box = tk::FakeBox::up(boxOptions());
+    program->setBoxAddress(box->address());
+    backUpInto(archive);
+    expectFinished();
+    expectArchiveHoldsTheBox(archive);
+}
+
+TEST_F(FlashBackupE2E, FullDiskKeepsTheEarlierBackup)
+{
+    const QString smallTemp = folder->tempRoot();
+    const QString smallBackups = backupDir();
+    struct Case {
+        const char* name;
+        QString disk;
+        const char* size;
+        QString reason;  // part of the message
+    } cases[] = {
+        {"while the dumps are fetched", smallTemp, "3m", QStringLiteral("'/tmp/cimg'")},
+        {"while the archive is written", smallBackups, "4m", QStringLiteral("I/O error 101")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(c.disk, c.size);
+        ASSERT_TRUE(disk.mounted());
+        QDir().mkpath(backupDir());
+        const QString archive = backupDir() + QStringLiteral("/box.tkz");
+        QFile old(archive);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(4 * 1024 * 1024 - 64 * 1024, 'o'));  // 64 KiB left free
+        old.close();
+        const QByteArray before = readAll(archive);
+
+        backUpInto(archive);
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told.first().text.contains(c.reason))
+            << people.told.first().text.toStdString();
+        EXPECT_TRUE(people.asked.isEmpty());
+        EXPECT_EQ(readAll(archive), before);
+        EXPECT_EQ(QDir(backupDir()).entryList(QDir::Files), QStringList{"box.tkz"});
+        expectClosedDown();
+    }
+    backUpInto(backupDir() + QStringLiteral("/box.tkz"));
+    expectFinished();
+}
+
+} // namespace

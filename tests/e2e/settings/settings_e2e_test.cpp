@@ -1,0 +1,334 @@
+// Receiving and sending settings with the real program window (offscreen) against the
+// simulated receiver: real telnet, FTP and web servers on a loopback address of the test's own.
+#include "fakebox/fakebox.h"
+#include "program_fixture.h"
+
+#include "settings/selection.h"
+#include "shell/wait_form.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tk::testing {
+namespace {
+
+const std::string kEnigma = "/var/tuxbox/config/enigma";
+
+using Files = std::map<QString, QByteArray>;
+
+// Plain files of a folder on this machine, by name.
+Files filesIn(const QString& folder)
+{
+    Files files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            files[name] = f.readAll();
+    }
+    return files;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+class SettingsE2E : public ::testing::Test {
+protected:
+    void start(const FakeBox::Options& options = {})
+    {
+        box = FakeBox::up(options);
+        SettingsValues values;
+        values.address = QString::fromStdString(box->address());
+        values.user = QString::fromStdString(options.user);
+        values.password = QString::fromStdString(options.password);
+        program = std::make_unique<SettingsProgram>(values);
+    }
+
+    QString boxPath(const std::string& path) const { return QString::fromStdString(box->path(path).string()); }
+    Files boxEnigma() const { return filesIn(boxPath(kEnigma)); }
+
+    // The names of the box's Enigma folder that a receive brings.
+    Files expectedReceive(bool withTimer) const
+    {
+        Files expected;
+        for (const auto& [name, bytes] : boxEnigma())
+            if (settings::receiveSelects(name, withTimer))
+                expected[name] = bytes;
+        return expected;
+    }
+
+    // A folder chosen through the folder button.
+    void chooseFolder(const QString& folder, const QString& someFile)
+    {
+        program->people.choices << folder + u'/' + someFile;
+        program->form().SB_ScegliSettings->click();
+        ASSERT_EQ(program->form().SettingsFolder, folder);
+    }
+
+    std::vector<std::string> requestedReloads() const
+    {
+        std::vector<std::string> paths;
+        for (const WebRequest& r : box->webLog()) {
+            EXPECT_FALSE(r.refused) << r.path;
+            EXPECT_EQ(r.user, "root") << r.path;
+            paths.push_back(r.path);
+        }
+        return paths;
+    }
+
+    std::unique_ptr<FakeBox> box;
+    std::unique_ptr<SettingsProgram> program;
+};
+
+TEST_F(SettingsE2E, ReceiveBringsExactlyTheSelectedFilesIntoMyLastSettings)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    const QString last = program->lastSettingsDir();
+    // What an earlier receive left, and a folder someone keeps in it.
+    QDir().mkpath(last + "/kept");
+    writeFile(last + "/userbouquet.stale.tv", "stale");
+    writeFile(last + "/kept/note", "mine");
+
+    Files expected = expectedReceive(true);
+    ASSERT_TRUE(expected.count("timer.epl"));
+    ASSERT_TRUE(expected.count("config") && expected.count("timeOffsetMap"));
+    ASSERT_FALSE(expected.count("userbouquet.6d38ad4c.tv.bak"));
+    const QByteArray satellites = filesIn(boxPath("/var/etc"))["satellites.xml"];
+    ASSERT_FALSE(satellites.isEmpty());
+    expected["satellites.xml"] = satellites;
+
+    QStringList labels;
+    QTimer spy;
+    QObject::connect(&spy, &QTimer::timeout, [&] {
+        if (labels.isEmpty() || labels.last() != form.WAITform->GALabel->text())
+            labels << form.WAITform->GALabel->text();
+    });
+    spy.start(0);
+    form.SB_riceviSettings->click();
+    spy.stop();
+
+    EXPECT_EQ(filesIn(last), expected);
+    EXPECT_TRUE(QFile::exists(last + "/kept/note"));
+    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223)});
+    EXPECT_TRUE(program->people.told.isEmpty());
+    EXPECT_TRUE(labels.contains("20") && labels.contains("28") && labels.contains("36")) << labels.join(' ').toStdString();
+    EXPECT_FALSE(labels.join(' ').contains('%'));
+    EXPECT_FALSE(form.WAITform->isVisible());
+    EXPECT_TRUE(form.PageControl1->isEnabled());
+    // No partial folder stays beside it.
+    EXPECT_EQ(QDir(program->programDir()).entryList({"My Last Settings*"}, QDir::Dirs), QStringList{"My Last Settings"});
+
+    // Without the timer list the next receive leaves it out.
+    form.CB_Tlist2->setChecked(false);
+    form.SB_riceviSettings->click();
+    expected.erase("timer.epl");
+    EXPECT_EQ(filesIn(last), expected);
+}
+
+TEST_F(SettingsE2E, TheSatelliteListIsOptionalAndTakesItsProperName)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    const QString last = program->lastSettingsDir();
+    const QByteArray satellites = filesIn(boxPath("/var/etc"))["satellites.xml"];
+
+    ASSERT_EQ(box->run("rm /var/etc/satellites.xml").status, 0);
+    form.SB_riceviSettings->click();
+    EXPECT_FALSE(QFile::exists(last + "/satellites.xml"));
+    EXPECT_EQ(filesIn(last), expectedReceive(true));
+    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223)});
+
+    writeFile(boxPath("/var/etc/Satellites.XML"), satellites);
+    form.SB_riceviSettings->click();
+    EXPECT_EQ(filesIn(last)["satellites.xml"], satellites);
+    EXPECT_FALSE(QFile::exists(last + "/Satellites.XML"));
+}
+
+TEST_F(SettingsE2E, AFailedReceiveLeavesTheLastReceiveAsItWas)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    const QString last = program->lastSettingsDir();
+    QDir().mkpath(last);
+    writeFile(last + "/userbouquet.good.tv", "the last good receive");
+    writeFile(last + "/services", "its services");
+    const Files before = filesIn(last);
+
+    const auto expectUntouched = [&](const char* fault) {
+        SCOPED_TRACE(fault);
+        EXPECT_EQ(filesIn(last), before);
+        EXPECT_EQ(QDir(program->programDir()).entryList({"My Last Settings*"}, QDir::Dirs),
+                  QStringList{"My Last Settings"});
+        ASSERT_EQ(program->people.told.size(), 1);
+        EXPECT_TRUE(program->people.told[0].text.startsWith("Settings not received"))
+            << program->people.told[0].text.toStdString();
+        EXPECT_FALSE(program->messages().contains(form.GetStr(223)));
+        EXPECT_TRUE(form.PageControl1->isEnabled());
+        EXPECT_FALSE(form.WAITform->isVisible());
+        program->people.told.clear();
+        program->people.asked.clear();
+    };
+
+    // One file the box's FTP server cannot read: its download fails.
+    ASSERT_EQ(box->run("chmod 000 " + kEnigma + "/services").status, 0);
+    form.SB_riceviSettings->click();
+    expectUntouched("a download fails");
+    ASSERT_EQ(box->run("chmod 644 " + kEnigma + "/services").status, 0);
+
+    // Once the first file has arrived in the fresh folder, the box goes away.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const QString& d : QDir(program->programDir()).entryList({"My Last Settings.*"}, QDir::Dirs)) {
+            if (watch.isActive() && !QDir(program->programDir() + u'/' + d).entryList(QDir::Files).isEmpty()) {
+                watch.stop();
+                box->die();
+            }
+        }
+    });
+    watch.start(0);
+    form.SB_riceviSettings->click();
+    watch.stop();
+    expectUntouched("the box dies halfway");
+}
+
+TEST_F(SettingsE2E, SendReplacesTheListsAndAsksTheBoxToReloadThem)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    QTemporaryDir lists;
+    writeFile(lists.filePath("userbouquet.abc.tv"), "#NAME mine\n");
+    writeFile(lists.filePath("services"), "my services\n");
+    writeFile(lists.filePath("userbouquet.abc.tv.bak"), "old copy\n");
+    writeFile(lists.filePath("timer.epl"), "my timers\n");
+    writeFile(lists.filePath("config"), "not sent\n");
+    chooseFolder(lists.path(), "services");
+    program->people.asked.clear();
+
+    const Files boxBefore = boxEnigma();
+    ASSERT_TRUE(boxBefore.count("bouquets") && boxBefore.count("userbouquet.6d38ad4d.radio"));
+
+    // First without the timer list; a name that cannot travel in an FTP command is refused.
+    writeFile(lists.filePath("userbouquet.\nx.tv"), "line break\n");
+    form.CB_Tlist1->setChecked(false);
+    form.SB_inviaSettings->click();
+
+    Files enigma = boxEnigma();
+    EXPECT_EQ(enigma["userbouquet.abc.tv"], "#NAME mine\n");
+    EXPECT_EQ(enigma["services"], "my services\n");
+    EXPECT_EQ(enigma["timer.epl"], boxBefore.at("timer.epl"));
+    EXPECT_EQ(enigma["config"], boxBefore.at("config"));
+    for (const char* gone : {"bouquets", "userbouquet.6d38ad4d.radio", "userbouquet.6d38ad4c.tv.bak",
+                             "userbouquet.abc.tv.bak", "userbouquet.\nx.tv"})
+        EXPECT_FALSE(enigma.count(gone)) << gone;
+    EXPECT_FALSE(QFile::exists(boxPath("/var/etc/satellites.xml")));
+    EXPECT_EQ(requestedReloads(), (std::vector<std::string>{"/cgi-bin/reloadSettings", "/cgi-bin/reloadUserBouquets"}));
+    const QStringList messages = program->messages();
+    ASSERT_EQ(messages.size(), 3) << messages.join('|').toStdString();
+    EXPECT_EQ(messages[0], form.GetStr(135));  // the folder has no satellite list
+    EXPECT_TRUE(messages[1].startsWith("File not sent")) << messages[1].toStdString();
+    EXPECT_EQ(messages[2], form.GetStr(115));
+    EXPECT_EQ(form.WAITform->GA->value(), 100);
+    EXPECT_FALSE(form.WAITform->isVisible());
+    EXPECT_TRUE(form.PageControl1->isEnabled());
+
+    // Then with it, and with a satellite list.
+    QFile::remove(lists.filePath("userbouquet.\nx.tv"));
+    writeFile(lists.filePath("satellites.xml"), "<satellites/>\n");
+    program->people.asked.clear();
+    form.CB_Tlist1->setChecked(true);
+    form.SB_inviaSettings->click();
+
+    enigma = boxEnigma();
+    EXPECT_EQ(enigma["timer.epl"], "my timers\n");
+    EXPECT_FALSE(enigma.count("userbouquet.abc.tv.bak"));
+    EXPECT_EQ(filesIn(boxPath("/var/etc"))["satellites.xml"], "<satellites/>\n");
+    EXPECT_EQ(requestedReloads(),
+              (std::vector<std::string>{"/cgi-bin/reloadSettings", "/cgi-bin/reloadUserBouquets",
+                                        "/cgi-bin/reloadSettings", "/cgi-bin/reloadUserBouquets",
+                                        "/cgi-bin/reloadTimerList"}));
+    EXPECT_EQ(program->messages(), QStringList{form.GetStr(115)});
+}
+
+TEST_F(SettingsE2E, ASlowReloadCreepsTheProgressAndTheSendEnds)
+{
+    TK_REQUIRE_FAKEBOX();
+    FakeBox::Options options;
+    options.reloadDelaySeconds = 25;
+    start(options);
+    TForm1& form = program->form();
+    form.CB_Tlist1->setChecked(false);  // two reloads of 25 s are enough
+    QTemporaryDir lists;
+    writeFile(lists.filePath("services"), "my services\n");
+    writeFile(lists.filePath("satellites.xml"), "<satellites/>\n");
+    chooseFolder(lists.path(), "services");
+
+    // Every value the bar takes, with the step the status line names.
+    std::vector<std::pair<QString, int>> values;
+    QObject::connect(form.WAITform->GA, &QProgressBar::valueChanged,
+                     [&](int v) { values.emplace_back(form.WAITform->LBL1->text(), v); });
+    form.SB_inviaSettings->click();
+
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.back().second, 100);
+    int beforeReload = -1;
+    std::vector<int> whileReloading;
+    for (const auto& [step, v] : values) {
+        if (step == "reloadSettings")
+            whileReloading.push_back(v);
+        else if (whileReloading.empty())
+            beforeReload = v;
+    }
+    // 25 s of waiting: two steps of one, from where the uploads ended.
+    ASSERT_GT(beforeReload, 0);
+    EXPECT_LE(beforeReload, 80);
+    EXPECT_EQ(whileReloading, (std::vector<int>{beforeReload + 1, beforeReload + 2}));
+    EXPECT_EQ(program->messages().last(), form.GetStr(115));
+    EXPECT_EQ(requestedReloads().size(), 2u);
+}
+
+TEST_F(SettingsE2E, AFolderRemovedAfterItWasChosenChangesNothingOnTheBox)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    auto lists = std::make_unique<QTemporaryDir>();
+    writeFile(lists->filePath("services"), "my services\n");
+    chooseFolder(lists->path(), "services");
+    lists.reset();
+    program->people.asked.clear();
+
+    const Files boxBefore = boxEnigma();
+    const Files etcBefore = filesIn(boxPath("/var/etc"));
+    form.SB_inviaSettings->click();
+
+    EXPECT_EQ(boxEnigma(), boxBefore);
+    EXPECT_EQ(filesIn(boxPath("/var/etc")), etcBefore);
+    EXPECT_TRUE(box->webLog().empty());
+    ASSERT_EQ(program->messages().size(), 1);
+    EXPECT_TRUE(program->messages()[0].startsWith("Nothing was sent")) << program->messages()[0].toStdString();
+    EXPECT_TRUE(form.PageControl1->isEnabled());
+}
+
+} // namespace
+} // namespace tk::testing
