@@ -1,6 +1,8 @@
 // Tunerkeeper: backs up, restores and flashes the flash of a satellite receiver, runs its
 // multiboot system and moves its settings.
+#include "flash/flash_page.h"
 #include "resources/box/box_resources.h"
+#include "settings/settings_page.h"
 #include "shell/program_start.h"
 #include "shell/session/box_session.h"
 #include "shell/tk_application.h"
@@ -14,5 +16,7 @@ int main(int argc, char** argv)
     if (form->Terminated)
         return 0;
     tk::attachBoxSession(*form);
+    tk::attachFlashPage(*form);
+    tk::settings::attachSettingsPage(*form);
     return app.exec();
 }

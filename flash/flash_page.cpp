@@ -47,9 +47,7 @@ FlashPage* attachFlashPage(TForm1& form, BoxConnection& connection)
 
 FlashPage* attachFlashPage(TForm1& form)
 {
-    BoxSession* session = form.findChild<BoxSession*>(QString(), Qt::FindDirectChildrenOnly);
-    return attachFlashPage(form, session ? session->connection()
-                                         : attachBoxSession(form).connection());
+    return attachFlashPage(form, boxSessionOf(form).connection());
 }
 
 } // namespace tk

@@ -1,5 +1,7 @@
 #include "settings/settings_page.h"
 
+#include "shell/session/box_session.h"
+
 #include "settings/folder_rules.h"
 #include "settings/receive.h"
 #include "settings/send.h"
@@ -185,6 +187,11 @@ void SettingsPage::closeWaitWindow()
     w->GA->setVisible(false);
     w->GALabel->setVisible(false);
     w->close();
+}
+
+SettingsPage* attachSettingsPage(TForm1& form)
+{
+    return new SettingsPage(form, boxSessionOf(form).connection());
 }
 
 } // namespace tk::settings

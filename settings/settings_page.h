@@ -48,4 +48,7 @@ private:
     BoxConnectionLink m_link;
 };
 
+// Attaches the page to the form's box session (see shell/session/box_session.h).
+SettingsPage* attachSettingsPage(TForm1& form);
+
 } // namespace tk::settings

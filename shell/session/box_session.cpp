@@ -19,4 +19,10 @@ BoxSession& attachBoxSession(TForm1& form)
     return *new BoxSession(form);
 }
 
+BoxSession& boxSessionOf(TForm1& form)
+{
+    auto* session = form.findChild<BoxSession*>(QString(), Qt::FindDirectChildrenOnly);
+    return session ? *session : attachBoxSession(form);
+}
+
 } // namespace tk

@@ -24,5 +24,7 @@ private:
 
 // Creates the session as a child of the form.
 BoxSession& attachBoxSession(TForm1& form);
+// The form's session, attached on first use.
+BoxSession& boxSessionOf(TForm1& form);
 
 } // namespace tk

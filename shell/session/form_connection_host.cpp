@@ -29,7 +29,7 @@ void FormConnectionHost::Enable_All_Panels(bool enable) { m_form.Enable_All_Pane
 bool FormConnectionHost::closeRequested() const { return m_form.CloseRequested; }
 
 void FormConnectionHost::setWaitBar(int percent) { m_form.WAITform->GA->setValue(percent); }
-void FormConnectionHost::setWaitLabel(const QString& text) { m_form.WAITform->GALabel->setText(text); }
+void FormConnectionHost::setWaitLabel(const QString& text) { m_form.WAITform->LBL1->setText(text); }
 void FormConnectionHost::setFlashBar(int percent) { m_form.PBar_percento->setValue(percent); }
 void FormConnectionHost::setFlashLabel(const QString& text) { m_form.Lab_percento->setText(text); }
 void FormConnectionHost::setFlashBytesLabel(const QString& text) { m_form.LBL_step_2B->setText(text); }

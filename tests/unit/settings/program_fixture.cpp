@@ -12,21 +12,6 @@
 
 namespace tk::testing {
 
-int FormConnectionHost::MyDlg(const QString& msg, int kind, int buttons, int helpCtx, unsigned beep)
-{
-    return form_.MyDlg(msg, kind, buttons, helpCtx, beep);
-}
-QString FormConnectionHost::GetStr(int n) const { return form_.GetStr(n); }
-bool FormConnectionHost::TEMP_DIR(bool create) { return form_.TEMP_DIR(create); }
-QString FormConnectionHost::TempDir() const { return form_.TempDir; }
-void FormConnectionHost::Enable_All_Panels(bool enable) { form_.Enable_All_Panels(enable); }
-void FormConnectionHost::TkDebug(const QString& msg) { form_.TkDebug(msg); }
-QString FormConnectionHost::boxAddress() const { return form_.IP->text(); }
-QString FormConnectionHost::loginName() const { return form_.Login->text(); }
-QString FormConnectionHost::password() const { return form_.Password->text(); }
-void FormConnectionHost::setWaitBar(int percent) { form_.WAITform->GA->setValue(percent); }
-void FormConnectionHost::setWaitLabel(const QString& text) { form_.WAITform->LBL1->setText(text); }
-
 QString builtLocaleFolder()
 {
     return QStringLiteral(TK_BUILT_LOCALE_DIR);
@@ -65,9 +50,7 @@ void SettingsProgram::start()
     options.keyFile = programDir_ + QStringLiteral("/key");
     options.systemTemp = programDir_;
     form_ = startProgram(options);
-    host_ = std::make_unique<FormConnectionHost>(*form_);
-    connection_ = std::make_unique<BoxConnection>(*host_);
-    page_ = new settings::SettingsPage(*form_, *connection_);
+    page_ = settings::attachSettingsPage(*form_);
     QCoreApplication::processEvents();
 }
 
@@ -76,7 +59,6 @@ SettingsProgram::~SettingsProgram()
     if (form_) {
         form_->FormCloseQuery();
         page_ = nullptr;
-        connection_.reset();
         form_.reset();
     }
 }

@@ -3,7 +3,6 @@
 // files and a current settings file, the main window started offscreen, the box connection
 // and the settings page attached, and a scripted answerer for every question and choice.
 #include "settings/settings_page.h"
-#include "shell/connection/box_connection.h"
 #include "shell/main_form.h"
 #include "shell/settings_file.h"
 #include "shell/testing/scripted_people.h"
@@ -13,35 +12,6 @@
 #include <memory>
 
 namespace tk::testing {
-
-// The connection's view of the main window, as the program's own wiring gives it.
-class FormConnectionHost : public ConnectionHost {
-public:
-    explicit FormConnectionHost(TForm1& form) : form_(form) {}
-
-    int MyDlg(const QString& msg, int kind, int buttons, int helpCtx, unsigned beep) override;
-    QString GetStr(int n) const override;
-    bool TEMP_DIR(bool create) override;
-    QString TempDir() const override;
-    void Enable_All_Panels(bool enable) override;
-    void TkDebug(const QString& msg) override;
-    QString boxAddress() const override;
-    QString loginName() const override;
-    QString password() const override;
-    bool closeRequested() const override { return false; }
-    void setWaitBar(int percent) override;
-    void setWaitLabel(const QString& text) override;
-    void setFlashBar(int) override {}
-    void setFlashLabel(const QString&) override {}
-    void setFlashBytesLabel(const QString&) override {}
-    void setMultibootBar(int) override {}
-    void setMultibootLabel(const QString&) override {}
-    void setMultibootKbytesLabel(const QString&) override {}
-    bool multibootInFront() const override { return false; }
-
-private:
-    TForm1& form_;
-};
 
 class SettingsProgram {
 public:
@@ -68,8 +38,6 @@ private:
     std::unique_ptr<QTemporaryDir> ownFolder_;
     QString programDir_;
     std::unique_ptr<TForm1> form_;
-    std::unique_ptr<FormConnectionHost> host_;
-    std::unique_ptr<BoxConnection> connection_;
     settings::SettingsPage* page_ = nullptr;
 };
 
