@@ -2,6 +2,7 @@
 // multiboot system and moves its settings.
 #include "resources/box/box_resources.h"
 #include "shell/program_start.h"
+#include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
 #include "shell/tk_application.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     if (form->Terminated)
         return 0;
     tk::attachBoxSession(*form);
+    tk::attachBoxRestart(*form);
     return app.exec();
 }
