@@ -92,28 +92,17 @@ void BoxRestart::RIAVVIA()
 // the end of the connection (the box is already going down).
 std::optional<QString> BoxRestart::startRb()
 {
-    std::optional<QString> failure;
-    bool echoed = false;
-    bool ended = false;
-    LineWatch watch(m_connection.parser(), [&](const std::string& line) {
-        if (failure || ended)
-            return;
-        if ((failure = rbFailureIn(line)))
-            return;
-        if (line.find(RbBoxPath.toStdString()) != std::string::npos)
-            echoed = true;
-        else if (echoed && line.find("TK>") != std::string::npos)
-            ended = true;
-    });
+    RbAnswer answer(RbBoxPath.toStdString());
+    LineWatch watch(m_connection.parser(), [&answer](const std::string& line) { answer.line(line); });
     m_connection.TelnetString(RbBoxPath, true);
     QElapsedTimer clock;
     clock.start();
     try {
-        m_connection.waitUntil([&] { return failure || ended || clock.hasExpired(RbAnswerMs); }, 10);
+        m_connection.waitUntil([&] { return answer.settled() || clock.hasExpired(RbAnswerMs); }, 10);
     } catch (const ConnectionLost&) {
     } catch (const BoxLineError&) {
     }
-    return failure;
+    return answer.failure();
 }
 
 void BoxRestart::RIAVVIASOFT(bool connected)

@@ -23,6 +23,18 @@ std::optional<QString> rbFailureIn(const std::string& line)
     return std::nullopt;
 }
 
+void RbAnswer::line(const std::string& line)
+{
+    if (settled())
+        return;
+    if ((m_failure = rbFailureIn(line)))
+        return;
+    if (line.find(m_commandLine) != std::string::npos)
+        m_echoed = true;
+    else if (m_echoed && line.find("TK>") != std::string::npos)
+        m_ended = true;
+}
+
 QString withWebRequestStatus(const QString& webCommand)
 {
     return webCommand + "; echo " + QString::fromLatin1(StatusTag.data(), StatusTag.size()) + "$?";

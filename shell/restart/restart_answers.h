@@ -9,8 +9,27 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tk {
+
+// Follows the lines that come after rb was started: its failure line, or the
+// shell's prompt after the echo of rb's command line (rb has ended without a
+// failure). A prompt before that echo belongs to the command before.
+class RbAnswer {
+public:
+    explicit RbAnswer(std::string commandLine) : m_commandLine(std::move(commandLine)) {}
+    void line(const std::string& line);
+    // A failure line or the prompt after rb has come.
+    bool settled() const { return m_failure || m_ended; }
+    const std::optional<QString>& failure() const { return m_failure; }
+
+private:
+    std::string m_commandLine;
+    bool m_echoed = false;
+    bool m_ended = false;
+    std::optional<QString> m_failure;
+};
 
 // rb's line when it reports that it could not restart the box ("failed open .."
 // or "FP_IOCTL_REBOOT sucks."), without its line end; nullopt otherwise.
