@@ -31,9 +31,9 @@ struct Restart {
     // Whether the main window was enabled when each question was asked.
     QList<bool> enabledWhenAsked;
 
-    Restart()
+    explicit Restart(const FakeBox::Options& boxOptions = {})
     {
-        box = FakeBox::up();
+        box = FakeBox::up(boxOptions);
         TForm1::Options options;
         options.programDir = dir.path();
         options.systemTemp = dir.path();
@@ -121,6 +121,23 @@ TEST(RestartE2E, HardRestartTellsWhenRbFails)
         EXPECT_FALSE(r.restarted()) << c.answer;
         r.expectClosedBracket();
     }
+}
+
+TEST(RestartE2E, FailedUploadShowsTheErrorAndDisconnects)
+{
+    TK_REQUIRE_FAKEBOX();
+    FakeBox::Options full;
+    full.fullTmp = true;
+    Restart r(full);
+    r.people.answers = {Question::ResultYes};
+    r.form->SBhardReset->click();
+
+    EXPECT_EQ(r.people.asked.size(), 1); // the question only: no closing message
+    ASSERT_EQ(r.people.told.size(), 1);
+    EXPECT_TRUE(r.people.told[0].error);
+    EXPECT_FALSE(r.people.told[0].text.isEmpty());
+    EXPECT_TRUE(r.frontPanelLog().empty());
+    r.expectClosedBracket();
 }
 
 TEST(RestartE2E, SoftRestartSendsTheRebootRequestAsTheUser)
