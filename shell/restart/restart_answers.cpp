@@ -13,6 +13,19 @@ QString trimmed(const std::string& line)
     return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).trimmed();
 }
 
+// The shell's echo of a command line: the line itself, maybe behind the prompt.
+// The echo of another command that merely names it ("chmod 755 /tmp/rb") is not.
+bool isEchoOf(const std::string& line, const std::string& command)
+{
+    std::string_view text(line);
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
+        text.remove_suffix(1);
+    if (text.size() < command.size() || text.substr(text.size() - command.size()) != command)
+        return false;
+    text.remove_suffix(command.size());
+    return text.empty() || text.back() == '>';
+}
+
 } // namespace
 
 std::optional<QString> rbFailureIn(const std::string& line)
@@ -29,7 +42,7 @@ void RbAnswer::line(const std::string& line)
         return;
     if ((m_failure = rbFailureIn(line)))
         return;
-    if (line.find(m_commandLine) != std::string::npos)
+    if (isEchoOf(line, m_commandLine))
         m_echoed = true;
     else if (m_echoed && line.find("TK>") != std::string::npos)
         m_ended = true;
