@@ -1,5 +1,6 @@
 #include "shell/restart/box_restart.h"
 
+#include "shell/people.h"
 #include "shell/restart/line_watch.h"
 #include "shell/restart/restart_answers.h"
 #include "shell/tk_application.h"
@@ -14,12 +15,6 @@ namespace tk {
 
 namespace {
 
-constexpr int KindError = 1;
-constexpr int KindInformation = 2;
-constexpr int KindConfirmation = 3;
-constexpr int ButtonsYesNo = 3;
-constexpr int ButtonOk = 4;
-constexpr int ResultYes = 6;
 constexpr unsigned BeepError = 16;
 
 const QString RbBoxPath = QStringLiteral("/tmp/rb");
@@ -34,7 +29,7 @@ BoxRestart::BoxRestart(BoxConnection& connection, ConnectionHost& host, QObject*
 
 bool BoxRestart::restartConfirmed()
 {
-    return m_host.MyDlg(m_host.GetStr(139), KindConfirmation, ButtonsYesNo, 0, 0) == ResultYes;
+    return m_host.MyDlg(m_host.GetStr(139), Question::Confirmation, Question::YesNo, 0, 0) == Question::ResultYes;
 }
 
 void BoxRestart::SBhardResetClick()
@@ -49,7 +44,7 @@ void BoxRestart::SBsoftResetClick()
         RIAVVIASOFT(false);
 }
 
-void BoxRestart::disconnect()
+void BoxRestart::closeConnection()
 {
     try {
         m_connection.TempDirAndConnect(1);
@@ -70,10 +65,10 @@ void BoxRestart::RIAVVIA()
             try {
                 if (failure) {
                     m_host.TkDebug("rb: " + *failure);
-                    m_host.MyDlg("The box could not be restarted:\r" + *failure, KindError, ButtonOk, 0,
+                    m_host.MyDlg("The box could not be restarted:\r" + *failure, Question::Error, Question::Ok, 0,
                                  BeepError);
                 } else {
-                    m_host.MyDlg(m_host.GetStr(124), KindInformation, ButtonOk, 0, 0);
+                    m_host.MyDlg(m_host.GetStr(124), Question::Information, Question::Ok, 0, 0);
                 }
             } catch (...) {
                 // The closing message changes nothing on the box.
@@ -82,7 +77,7 @@ void BoxRestart::RIAVVIA()
     } catch (...) {
         error = std::current_exception();
     }
-    disconnect();
+    closeConnection();
     if (error)
         showUnhandledError(error);
 }
@@ -100,7 +95,9 @@ std::optional<QString> BoxRestart::startRb()
     try {
         m_connection.waitUntil([&] { return answer.settled() || clock.hasExpired(RbAnswerMs); }, 10);
     } catch (const ConnectionLost&) {
+        // The box is going down, or the program is closing: no failure line came.
     } catch (const BoxLineError&) {
+        // Not an answer of rb's; the box's restart may well have caused it.
     }
     return answer.failure();
 }
@@ -111,7 +108,7 @@ void BoxRestart::RIAVVIASOFT(bool connected)
     std::optional<QString> refusal;
     try {
         if (!connected && !m_connection.TempDirAndConnect(0)) {
-            disconnect();
+            closeConnection();
             return;
         }
         refusal = sendRebootRequest();
@@ -119,7 +116,7 @@ void BoxRestart::RIAVVIASOFT(bool connected)
     } catch (...) {
         error = std::current_exception();
     }
-    disconnect();
+    closeConnection();
     if (error) {
         showUnhandledError(error);
         return;
@@ -128,10 +125,10 @@ void BoxRestart::RIAVVIASOFT(bool connected)
         QString msg = "The web interface of the box refused the restart request.";
         if (!refusal->isEmpty())
             msg += "\r" + *refusal;
-        m_host.MyDlg(msg, KindError, ButtonOk, 0, BeepError);
+        m_host.MyDlg(msg, Question::Error, Question::Ok, 0, BeepError);
         return;
     }
-    m_host.MyDlg(m_host.GetStr(140) + "\r" + m_host.GetStr(141), KindInformation, ButtonOk, 0, 0);
+    m_host.MyDlg(m_host.GetStr(140) + "\r" + m_host.GetStr(141), Question::Information, Question::Ok, 0, 0);
 }
 
 // Sends the reboot request and waits for the prompt for at most 3000 ms.

@@ -43,7 +43,7 @@ private:
     bool restartConfirmed();
     std::optional<QString> startRb();
     std::optional<QString> sendRebootRequest();
-    void disconnect();
+    void closeConnection();
     QString withoutPassword(const QString& text) const;
 
     BoxConnection& m_connection;
