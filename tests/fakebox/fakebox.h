@@ -1,0 +1,126 @@
+// A simulated receiver for tests: real telnet, FTP and web servers on a loopback address of
+// its own, a busybox shell in a chroot, the flash devices as files. Needs root.
+//
+//   TK_REQUIRE_FAKEBOX();                       // skips the test when boxes cannot run here
+//   auto box = tk::FakeBox::up();               // or up(options)
+//   box->address();                             // "127.0.0.N", ports 23, 21, 80
+//   box->run("ls /tmp");                        // a shell command inside the box, as root
+//
+// The box goes down when the object is destroyed, and by itself when the test process dies.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tk {
+
+// One request the box's web interface received.
+struct WebRequest {
+    bool refused = false;  // wrong or missing credentials: answered 401
+    std::string path;      // "/cgi-bin/admin"
+    std::string query;     // URL-decoded: "timeout=360&caption=Tunerkeeper Ovix&body=..."
+    std::string rawQuery;  // as sent
+    std::string user;      // the authenticated user, "-" when refused
+};
+
+struct RunResult {
+    int status = -1;       // exit status of the command, -1 when it did not end normally
+    std::string output;    // its standard output
+    std::string errors;    // its standard error
+};
+
+// What the box's /tmp held after one change: the sorted names in it.
+struct TmpSnapshot {
+    std::chrono::steady_clock::time_point at;
+    std::vector<std::string> names;
+};
+
+class TmpWatcher;
+
+class FakeBox {
+public:
+    enum class Rechunk { None, Split, Join, Bytes };
+
+    struct Options {
+        std::string user = "root";
+        std::string password = "quilpane";
+        bool refuseLogin = false;        // telnet answers "Login incorrect" to every login
+        bool noPasswordPrompt = false;   // telnet logs in right after the user name
+        Rechunk rechunk = Rechunk::None; // how the client receives the telnet stream
+        int ftpIdleSeconds = 0;          // > 0: idle FTP control connections are closed
+        int reloadDelaySeconds = 0;      // the web reload requests answer that late
+        int blockDelayMs = 0;            // > 0: slow box, flash access sleeps per erase block
+        std::string eraseSize;           // erase block size the flash reports ("0x10000")
+        std::string tmpSize;             // size of /tmp (tmpfs size syntax), default 32m
+        bool fullTmp = false;            // /tmp is full
+    };
+
+    // Brings a box up on a free 127.0.0.N. Throws std::runtime_error when it cannot.
+    static std::unique_ptr<FakeBox> up(const Options& options);
+    static std::unique_ptr<FakeBox> up() { return up(Options{}); }
+
+    // Why boxes cannot run on this machine (not root, tools missing); empty when they can.
+    static std::string unavailableReason();
+
+    ~FakeBox();
+    FakeBox(const FakeBox&) = delete;
+    FakeBox& operator=(const FakeBox&) = delete;
+
+    const std::string& address() const { return address_; }
+    const Options& options() const { return options_; }
+
+    // The box root as the box sees it (its /tmp and /var included), as a path on this machine.
+    std::filesystem::path root() const;
+    // Host path of one box path: path("/tmp/jimg").
+    std::filesystem::path path(const std::string& boxPath) const;
+
+    // Runs a shell command inside the box as root (cwd /root). Gives up after `timeout`.
+    RunResult run(const std::string& command,
+                  std::chrono::seconds timeout = std::chrono::seconds(60)) const;
+
+    std::vector<WebRequest> webLog() const;
+    // Lines of the box's event log: "up", "restart", "standby", "die".
+    std::vector<std::string> eventLog() const;
+    // Waits until the event log holds `event` (true) or the time is up (false).
+    bool waitForEvent(const std::string& event, std::chrono::milliseconds timeout) const;
+    // Waits until the web log holds at least `count` requests; returns the log.
+    std::vector<WebRequest> waitForWebLog(std::size_t count, std::chrono::milliseconds timeout) const;
+
+    // Drops every connection now; the box stays dead (refuses connections) until destroyed.
+    void die();
+
+    // Everything /tmp held since the box came up, one snapshot per change.
+    std::vector<TmpSnapshot> tmpHistory() const;
+    // Whether /tmp ever held all of `names` at the same time.
+    bool tmpEverHeldAll(const std::vector<std::string>& names) const;
+
+    // Folder with the box's state on this machine (removed when the box goes down).
+    const std::filesystem::path& stateDir() const { return stateDir_; }
+
+private:
+    FakeBox(std::string address, Options options, int lockFd);
+
+    std::string address_;
+    Options options_;
+    int lockFd_ = -1;
+    int initPid_ = -1;
+    int unsharePid_ = -1;
+    std::filesystem::path stateDir_;
+    std::unique_ptr<TmpWatcher> watcher_;
+};
+
+// Decodes %XX escapes (and nothing else) of a URL query.
+std::string urlDecode(const std::string& text);
+
+} // namespace tk
+
+// Skips the current GoogleTest test when no box can run here.
+#define TK_REQUIRE_FAKEBOX()                                                    \
+    do {                                                                        \
+        const std::string tkFakeboxReason = ::tk::FakeBox::unavailableReason(); \
+        if (!tkFakeboxReason.empty())                                           \
+            GTEST_SKIP() << tkFakeboxReason;                                    \
+    } while (0)

@@ -1,0 +1,258 @@
+// fakebox-helper: the small tools the simulated receiver needs besides its servers.
+//
+//   fakebox-helper pattern SEED SIZE FILE
+//       writes SIZE bytes of deterministic pseudo-random content (the same SEED gives the
+//       same bytes), used for the flash partition images.
+//   fakebox-helper proxy LISTEN_ADDR LISTEN_PORT TARGET_ADDR TARGET_PORT MODE [IDLE_SECONDS]
+//       forwards TCP connections to TARGET. The client's bytes pass unchanged; the server's
+//       bytes reach the client re-chunked by MODE:
+//         pass   as received
+//         split  every line cut in two pieces, sent apart (a partial line arrives alone)
+//         join   everything received within 200 ms sent as one chunk
+//         bytes  one byte per send
+//       With IDLE_SECONDS > 0 a connection whose client stayed silent that long gets
+//       "421" and is closed (an FTP server's idle timeout).
+#include "rechunk.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+int writePattern(const std::string& seed, long long size, const char* path)
+{
+    std::uint64_t state = 0xcbf29ce484222325ULL;
+    for (unsigned char c : seed)
+        state = (state ^ c) * 0x100000001b3ULL;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return 1;
+    std::vector<char> block(65536);
+    while (size > 0) {
+        for (std::size_t i = 0; i < block.size(); i += 8) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            std::memcpy(&block[i], &state, 8);
+        }
+        auto n = static_cast<std::streamsize>(std::min<long long>(size, block.size()));
+        out.write(block.data(), n);
+        size -= n;
+    }
+    return out ? 0 : 1;
+}
+
+int listenOn(const char* addr, int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (inet_pton(AF_INET, addr, &sa.sin_addr) != 1 || bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0
+        || listen(fd, 16) != 0) {
+        std::perror("fakebox-helper: listen");
+        std::exit(1);
+    }
+    return fd;
+}
+
+int connectTo(const char* addr, int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, addr, &sa.sin_addr);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const std::string& data)
+{
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// One proxied connection. Server output waits in `pieces` until its send time.
+struct Link {
+    int client = -1;
+    int server = -1;
+    tk::fakebox::Rechunker chunker;
+    std::deque<std::string> pieces;
+    Clock::time_point nextSend = Clock::now();
+    Clock::time_point lastClientByte = Clock::now();
+    Clock::time_point joinDeadline{};
+    bool serverClosed = false;
+    bool dead = false;
+
+    explicit Link(tk::fakebox::RechunkMode mode) : chunker(mode) {}
+};
+
+std::chrono::milliseconds gapOf(tk::fakebox::RechunkMode mode)
+{
+    switch (mode) {
+    case tk::fakebox::RechunkMode::Bytes: return 3ms;
+    case tk::fakebox::RechunkMode::Split: return 30ms;
+    default: return 0ms;
+    }
+}
+
+int runProxy(const char* listenAddr, int listenPort, const char* targetAddr, int targetPort,
+             tk::fakebox::RechunkMode mode, int idleSeconds)
+{
+    signal(SIGPIPE, SIG_IGN);
+    int listener = listenOn(listenAddr, listenPort);
+    std::list<Link> links;
+    const auto gap = gapOf(mode);
+    const auto joinWindow = 200ms;
+    char buf[16384];
+
+    for (;;) {
+        std::vector<pollfd> fds{{listener, POLLIN, 0}};
+        auto now = Clock::now();
+        int timeout = 500;
+        for (auto& l : links) {
+            fds.push_back({l.client, POLLIN, 0});
+            fds.push_back({l.serverClosed ? -1 : l.server, POLLIN, 0});
+            if (!l.pieces.empty()) {
+                auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(l.nextSend - now).count();
+                timeout = std::min<int>(timeout, std::max<int>(0, static_cast<int>(wait)));
+            }
+            if (l.joinDeadline != Clock::time_point{}) {
+                auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(l.joinDeadline - now).count();
+                timeout = std::min<int>(timeout, std::max<int>(0, static_cast<int>(wait)));
+            }
+        }
+        poll(fds.data(), fds.size(), timeout);
+        now = Clock::now();
+
+        if (fds[0].revents & POLLIN) {
+            int c = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) {
+                int s = connectTo(targetAddr, targetPort);
+                if (s < 0) {
+                    close(c);
+                } else {
+                    int one = 1;
+                    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    links.emplace_back(mode);
+                    links.back().client = c;
+                    links.back().server = s;
+                }
+            }
+        }
+
+        std::size_t i = 1;
+        for (auto& l : links) {
+            if (i + 1 >= fds.size() + 1)
+                break;
+            const pollfd& pc = fds[i];
+            const pollfd& ps = fds[i + 1];
+            i += 2;
+            if (pc.fd != l.client)
+                continue; // accepted during this pass
+            if (pc.revents & (POLLIN | POLLHUP | POLLERR)) {
+                ssize_t n = recv(l.client, buf, sizeof buf, 0);
+                if (n <= 0 || !sendAll(l.server, std::string(buf, static_cast<std::size_t>(n))))
+                    l.dead = true;
+                else
+                    l.lastClientByte = now;
+            }
+            if (!l.serverClosed && (ps.revents & (POLLIN | POLLHUP | POLLERR))) {
+                ssize_t n = recv(l.server, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    l.serverClosed = true;
+                } else {
+                    for (auto& p : l.chunker.feed(std::string(buf, static_cast<std::size_t>(n))))
+                        l.pieces.push_back(std::move(p));
+                    if (mode == tk::fakebox::RechunkMode::Join && l.joinDeadline == Clock::time_point{})
+                        l.joinDeadline = now + joinWindow;
+                }
+            }
+            if (l.joinDeadline != Clock::time_point{} && (now >= l.joinDeadline || l.serverClosed)) {
+                for (auto& p : l.chunker.flush())
+                    l.pieces.push_back(std::move(p));
+                l.joinDeadline = {};
+            }
+            while (!l.pieces.empty() && now >= l.nextSend && !l.dead) {
+                if (!sendAll(l.client, l.pieces.front()))
+                    l.dead = true;
+                l.pieces.pop_front();
+                if (gap.count() > 0) {
+                    l.nextSend = now + gap;
+                    break;
+                }
+            }
+            if (l.serverClosed && l.pieces.empty() && l.joinDeadline == Clock::time_point{})
+                l.dead = true;
+            if (idleSeconds > 0 && now - l.lastClientByte > std::chrono::seconds(idleSeconds)) {
+                sendAll(l.client, "421 Timeout (" + std::to_string(idleSeconds)
+                                      + " seconds): closing control connection.\r\n");
+                l.dead = true;
+            }
+        }
+        for (auto it = links.begin(); it != links.end();) {
+            if (it->dead) {
+                close(it->client);
+                close(it->server);
+                it = links.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 4 && args[0] == "pattern")
+        return writePattern(args[1], std::strtoll(args[2].c_str(), nullptr, 0), args[3].c_str());
+    if ((args.size() == 6 || args.size() == 7) && args[0] == "proxy") {
+        tk::fakebox::RechunkMode mode;
+        if (!tk::fakebox::parseRechunkMode(args[5], mode)) {
+            std::fprintf(stderr, "fakebox-helper: unknown mode %s\n", args[5].c_str());
+            return 2;
+        }
+        int idle = args.size() == 7 ? std::atoi(args[6].c_str()) : 0;
+        return runProxy(args[1].c_str(), std::atoi(args[2].c_str()), args[3].c_str(),
+                        std::atoi(args[4].c_str()), mode, idle);
+    }
+    std::fprintf(stderr,
+                 "usage: fakebox-helper pattern SEED SIZE FILE\n"
+                 "       fakebox-helper proxy LADDR LPORT TADDR TPORT pass|split|join|bytes [IDLE_S]\n");
+    return 2;
+}

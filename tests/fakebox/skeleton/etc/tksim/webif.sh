@@ -1,0 +1,15 @@
+# Shared part of the web interface's cgi-bin programs: every request is logged with its path,
+# its query string (still URL-encoded) and the user httpd authenticated.
+webif_log() {
+  printf 'ok\t%s\t%s\t%s\n' "$SCRIPT_NAME" "$QUERY_STRING" "$REMOTE_USER" >> /etc/tksim/log/web.log
+}
+webif_event() {
+  echo "$1" >> /etc/tksim/log/event.log
+}
+webif_reply() {
+  printf 'Content-Type: text/html\r\n\r\n<html><body>%s</body></html>\n' "$1"
+}
+webif_reload_delay() {
+  delay=$(cat /etc/tksim/reload_delay_s 2>/dev/null)
+  [ -n "$delay" ] && sleep "$delay"
+}
