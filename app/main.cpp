@@ -4,6 +4,7 @@
 #include "resources/box/box_resources.h"
 #include "settings/settings_page.h"
 #include "shell/program_start.h"
+#include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
 #include "shell/tk_application.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     if (form->Terminated)
         return 0;
     tk::attachBoxSession(*form);
+    tk::attachBoxRestart(*form);
     tk::attachFlashPage(*form);
     tk::settings::attachSettingsPage(*form);
     return app.exec();

@@ -1,0 +1,13 @@
+#include "resources/box/box_resources.h"
+#include "shell/tk_application.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    tk::setUpApplication(app);
+    tkInitBoxResources();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
