@@ -68,7 +68,7 @@ struct Restart {
     {
         EXPECT_TRUE(form->PageControl1->isEnabled());
         EXPECT_FALSE(QDir(form->TempDir).exists());
-        EXPECT_FALSE(session->connection().telnet().isOpen());
+        EXPECT_FALSE(session->connection().TnCnx1().isOpen());
     }
 };
 

@@ -91,9 +91,13 @@ TEST_F(SettingsFileTest, ProtectedLineThatDoesNotDecryptGivesAnEmptyPassword)
     const QString line = vault.protect(QStringLiteral("s3cret"));
     PasswordVault otherUser(dir.filePath(QStringLiteral("other.key")));
     otherUser.protect(QStringLiteral("x")); // makes a different key
-    QString tampered = line;
-    const qsizetype mid = tampered.size() / 2;
-    tampered[mid] = tampered[mid] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    // One bit of the sealed bytes flipped (a changed base64 letter may touch only padding bits).
+    const QString prefix = QString::fromLatin1(PasswordVault::kPrefix);
+    ASSERT_TRUE(line.startsWith(prefix));
+    QByteArray sealed = QByteArray::fromBase64(line.mid(prefix.size()).toLatin1());
+    ASSERT_FALSE(sealed.isEmpty());
+    sealed[sealed.size() / 2] = static_cast<char>(sealed[sealed.size() / 2] ^ 0x01);
+    const QString tampered = prefix + QString::fromLatin1(sealed.toBase64());
     for (const auto& [v, l] : {std::pair{&otherUser, line}, std::pair{&vault, tampered},
                                std::pair{&vault, QString::fromLatin1(PasswordVault::kPrefix) + QStringLiteral("!!")}}) {
         const QByteArray bytes = "#\r\n#\r\n\r\n4.5b dishmend\r\n0\r\nroot\r\n" + l.toUtf8() + "\r\nbox\r\n";
