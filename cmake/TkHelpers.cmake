@@ -68,3 +68,13 @@ function(tk_add_fuzzer name)
     endif()
   endif()
 endfunction()
+
+# Adds every child folder of the current folder that has a CMakeLists.txt of its own.
+function(tk_add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
