@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <initializer_list>
+
 namespace tk::form {
 
 // Gives `w` its name and its place (left, top, width, height).
@@ -65,6 +67,24 @@ inline void setBold(QWidget* w, int pixelSize = 0)
     if (pixelSize > 0)
         f.setPixelSize(pixelSize);
     w->setFont(f);
+}
+
+// One step of a progress list: its 16 x 16 icon and its caption on one row.
+struct StepRow {
+    QLabel** image;
+    const char* imageName;
+    QLabel** label;
+    const char* labelName;
+    int top;
+};
+
+// Places the rows' icons at imageLeft and their captions at labelLeft.
+inline void placeStepRows(QWidget* parent, std::initializer_list<StepRow> rows, int imageLeft, int labelLeft)
+{
+    for (const StepRow& row : rows) {
+        *row.image = place(new QLabel(parent), row.imageName, imageLeft, row.top, 16, 16);
+        *row.label = autoLabel(parent, row.labelName, labelLeft, row.top + 1);
+    }
 }
 
 } // namespace tk::form

@@ -41,25 +41,14 @@ void TForm1::buildFlashPage()
     LBL_step_0B->setStyleSheet(QStringLiteral("color: green;"));
     setBold(LBL_step_0B);
 
-    struct Step {
-        TImage** image;
-        const char* imageName;
-        QLabel** label;
-        const char* labelName;
-        int top;
-    };
-    const Step steps[] = {
-        {&IM_step0, "IM_step0", &LBL_step_0, "LBL_step_0", 236},
-        {&IM_step2, "IM_step2", &LBL_step_2, "LBL_step_2", 259},
-        {&IM_step3, "IM_step3", &LBL_step_3, "LBL_step_3", 283},
-        {&IM_step4, "IM_step4", &LBL_step_4, "LBL_step_4", 306},
-        {&IM_step5, "IM_step5", &LBL_step_5, "LBL_step_5", 330},
-        {&IM_step6, "IM_step6", &LBL_step_6, "LBL_step_6", 354},
-    };
-    for (const Step& s : steps) {
-        *s.image = place(new TImage(page), s.imageName, 16, s.top, 16, 16);
-        *s.label = autoLabel(page, s.labelName, 40, s.top + 1);
-    }
+    placeStepRows(page,
+                  {{&IM_step0, "IM_step0", &LBL_step_0, "LBL_step_0", 236},
+                   {&IM_step2, "IM_step2", &LBL_step_2, "LBL_step_2", 259},
+                   {&IM_step3, "IM_step3", &LBL_step_3, "LBL_step_3", 283},
+                   {&IM_step4, "IM_step4", &LBL_step_4, "LBL_step_4", 306},
+                   {&IM_step5, "IM_step5", &LBL_step_5, "LBL_step_5", 330},
+                   {&IM_step6, "IM_step6", &LBL_step_6, "LBL_step_6", 354}},
+                  16, 40);
     LBL_step_2B = autoLabel(page, "LBL_step_2B", 40, 260);
 
     PBar_percento = place(new QProgressBar(page), "PBar_percento", 523, 216, 17, 129);

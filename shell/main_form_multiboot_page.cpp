@@ -151,23 +151,12 @@ void TForm1::buildMultibootPage()
     ST_mbinstall = fixedLabel(area, "ST_mbinstall", 6, 78, 250, 16);
     ST_mbinstall->setStyleSheet(QStringLiteral("color: blue;"));
 
-    struct Step {
-        TImage** image;
-        const char* imageName;
-        QLabel** label;
-        const char* labelName;
-        int top;
-    };
-    const Step steps[] = {
-        {&MB_img0, "MB_img0", &MB_step0, "MB_step0", 6},
-        {&MB_img1, "MB_img1", &MB_step1, "MB_step1", 24},
-        {&MB_img2, "MB_img2", &MB_step2, "MB_step2", 42},
-        {&MB_img3, "MB_img3", &MB_step3, "MB_step3", 60},
-    };
-    for (const Step& s : steps) {
-        *s.image = place(new TImage(area), s.imageName, 262, s.top, 16, 16);
-        *s.label = autoLabel(area, s.labelName, 284, s.top + 1);
-    }
+    placeStepRows(area,
+                  {{&MB_img0, "MB_img0", &MB_step0, "MB_step0", 6},
+                   {&MB_img1, "MB_img1", &MB_step1, "MB_step1", 24},
+                   {&MB_img2, "MB_img2", &MB_step2, "MB_step2", 42},
+                   {&MB_img3, "MB_img3", &MB_step3, "MB_step3", 60}},
+                  262, 284);
     LBL_MB_transf = autoLabel(area, "LBL_MB_transf", 284, 25);
 
     CB_smartCopy = checkBox(area, "CB_smartCopy", 262, 80, 16, 16, true);
