@@ -13,30 +13,24 @@ constexpr unsigned kCodes = 8192;  // 0..8191
 constexpr unsigned kSlots = kCodes - kFirstString;
 constexpr unsigned kMaxCodeSize = 13;
 
-// Hash slots hold the key (prefix code << 8 | byte, 21 bits) under a generation number in the
-// upper 11 bits: a slot of another generation is empty, so a clear needs no memset.
-constexpr unsigned kHashBits = 14;  // twice the number of string codes: short probes
-constexpr unsigned kHashSize = 1u << kHashBits;
-constexpr unsigned kKeyBits = 21;
-constexpr std::uint32_t kGenerations = 1u << (32 - kKeyBits);
-constexpr unsigned kNoSlot = ~0u;
+// Strings are chained in buckets through their codes; code 0 ends a chain (no string has it).
+constexpr unsigned kBucketBits = 14;  // twice the number of string codes: short chains
+constexpr unsigned kBuckets = 1u << kBucketBits;
+constexpr std::uint32_t kNoKey = ~0u;  // the key of code 0: matches no string
 
-inline unsigned hashOf(std::uint32_t key)
+inline std::uint32_t keyOf(unsigned prefix, unsigned byte) { return (prefix << 8) | byte; }
+
+inline unsigned bucketOf(std::uint32_t key)
 {
-    return (key * 2654435761u) >> (32 - kHashBits);
+    return (key * 2654435761u) >> (32 - kBucketBits);
 }
 
 }  // namespace
 
-struct Slot {
-    std::uint32_t key;
-    std::uint32_t code;
-};
-
 struct ShrinkEncoder::Tables {
-    Slot hash[kHashSize];
-    std::uint16_t parent[kCodes];
-    std::uint8_t byte[kCodes];
+    std::uint16_t head[kBuckets];    // first code of each bucket's chain
+    std::uint16_t next[kCodes];      // next code in the same bucket
+    std::uint32_t key[kCodes];       // prefix code << 8 | byte
     std::uint16_t children[kCodes];  // number of strings that extend this one
     std::uint16_t freeList[kSlots];  // slot k belongs to position k + 257
     std::uint16_t keep[kSlots];      // scratch of the partial clear
@@ -44,23 +38,15 @@ struct ShrinkEncoder::Tables {
 
 ShrinkEncoder::ShrinkEncoder() : t_(std::make_unique<Tables>())
 {
-    std::memset(t_->hash, 0, sizeof t_->hash);
+    t_->key[0] = kNoKey;
     reset();
 }
 
 ShrinkEncoder::~ShrinkEncoder() = default;
 
-void ShrinkEncoder::newGeneration()
-{
-    if (++generation_ == kGenerations) {
-        std::memset(t_->hash, 0, sizeof t_->hash);
-        generation_ = 1;
-    }
-}
-
 void ShrinkEncoder::reset()
 {
-    newGeneration();
+    std::memset(t_->head, 0, sizeof t_->head);
     std::memset(t_->children, 0, sizeof t_->children);
     for (unsigned k = 0; k < kSlots; ++k)
         t_->freeList[k] = static_cast<std::uint16_t>(k + kFirstString);
@@ -69,34 +55,33 @@ void ShrinkEncoder::reset()
     first_ = true;
 }
 
-inline std::uint16_t ShrinkEncoder::find(unsigned prefix, unsigned byte, unsigned& slot) const
+inline std::uint16_t ShrinkEncoder::find(std::uint32_t key) const
 {
-    const std::uint32_t key = (prefix << 8) | byte;
-    const std::uint32_t want = (generation_ << kKeyBits) | key;
-    for (unsigned h = hashOf(key);; h = (h + 1) & (kHashSize - 1)) {
-        const Slot there = t_->hash[h];
-        if (there.key == want)
-            return static_cast<std::uint16_t>(there.code);
-        if ((there.key >> kKeyBits) != generation_) {
-            slot = h;
-            return 0;
-        }
-    }
+    unsigned code = t_->head[bucketOf(key)];
+    while (t_->key[code] != key && code != 0)
+        code = t_->next[code];
+    return static_cast<std::uint16_t>(code);
 }
 
-inline void ShrinkEncoder::addNode(unsigned prefix, unsigned byte, unsigned slot)
+inline void ShrinkEncoder::link(unsigned code, std::uint32_t key)
+{
+    std::uint16_t& head = t_->head[bucketOf(key)];
+    t_->next[code] = head;
+    head = static_cast<std::uint16_t>(code);
+}
+
+inline void ShrinkEncoder::addNode(unsigned prefix, unsigned byte, bool findable)
 {
     if (nextFree_ >= kCodes)
         return;
     const std::uint16_t code = t_->freeList[nextFree_ - kFirstString];
     ++nextFree_;
-    t_->parent[code] = static_cast<std::uint16_t>(prefix);
-    t_->byte[code] = static_cast<std::uint8_t>(byte);
+    const std::uint32_t key = keyOf(prefix, byte);
+    t_->key[code] = key;
     t_->children[code] = 0;
     ++t_->children[prefix];
-    if (slot != kNoSlot) {
-        t_->hash[slot] = Slot{(generation_ << kKeyBits) | (prefix << 8) | byte, code};
-    }
+    if (findable)
+        link(code, key);
     if (nextFree_ >= kCodes)
         tableFull_ = true;
 }
@@ -105,7 +90,7 @@ void ShrinkEncoder::partialClear()
 {
     // Only runs on a full table: every string code is in use. The leaves are decided before
     // any is removed, so a string whose extensions all go stays. Freed codes go to the end
-    // of the free list in ascending order; the others are hashed again.
+    // of the free list in ascending order; the others are chained again.
     Tables& t = *t_;
     unsigned freed = 0;
     for (unsigned code = kFirstString; code < kCodes; ++code)
@@ -119,15 +104,13 @@ void ShrinkEncoder::partialClear()
         kept += !leaf;
     }
     for (unsigned k = kCodes - freed - kFirstString; k < kSlots; ++k)
-        --t.children[t.parent[t.freeList[k]]];
+        --t.children[t.key[t.freeList[k]] >> 8];
 
-    newGeneration();
-    for (unsigned k = 0; k < kept; ++k) {
-        const std::uint16_t code = t.keep[k];
-        unsigned slot = 0;
-        find(t.parent[code], t.byte[code], slot);  // survivors are distinct pairs
-        t.hash[slot] = Slot{(generation_ << kKeyBits) | (static_cast<std::uint32_t>(t.parent[code]) << 8) | t.byte[code], code};
-    }
+    // Survivors are distinct strings: a string added while its twin was known is never
+    // found, so it never gets an extension and goes in the first clear after it.
+    std::memset(t.head, 0, sizeof t.head);
+    for (unsigned k = 0; k < kept; ++k)
+        link(t.keep[k], t.key[t.keep[k]]);
     nextFree_ = kCodes - freed;
     if (freed > 0)
         tableFull_ = false;
@@ -171,22 +154,21 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
     unsigned prefix = prefix_;
     for (; i < size; ++i) {
         const unsigned c = data[i];
-        unsigned slot = 0;
         if (tableFull_) {
             put(prefix);
             put(kControlCode);
             put(2);
             partialClear();
-            addNode(prefix, c, find(prefix, c, slot) ? kNoSlot : slot);
+            addNode(prefix, c, find(keyOf(prefix, c)) == 0);
             prefix = c;
             continue;
         }
-        if (const std::uint16_t child = find(prefix, c, slot)) {
+        if (const std::uint16_t child = find(keyOf(prefix, c))) {
             prefix = child;
             continue;
         }
         put(prefix);
-        addNode(prefix, c, slot);
+        addNode(prefix, c, true);
         prefix = c;
         if (nextFree_ < kCodes && t_->freeList[nextFree_ - kFirstString] > maxCode_ && codeSize < kMaxCodeSize) {
             put(kControlCode);

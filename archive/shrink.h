@@ -33,13 +33,13 @@ public:
 private:
     struct Tables;
 
-    void newGeneration();
     void partialClear();
-    // Looks the string (prefix, byte) up: its code, or 0 with slot set to where it would go.
-    std::uint16_t find(unsigned prefix, unsigned byte, unsigned& slot) const;
-    // Gives the next free code to (prefix, byte); slot is where find() would put it, or
-    // kNoSlot when the pair is already known (the new string is then never found).
-    void addNode(unsigned prefix, unsigned byte, unsigned slot);
+    // The code of the string with this key (prefix code << 8 | byte), 0 when it is unknown.
+    std::uint16_t find(std::uint32_t key) const;
+    void link(unsigned code, std::uint32_t key);
+    // Gives the next free code to (prefix, byte). A string that is already known is added
+    // unfindable: the first string added for a pair is the one found.
+    void addNode(unsigned prefix, unsigned byte, bool findable);
 
     std::unique_ptr<Tables> t_;
     bool first_ = true;
@@ -48,7 +48,6 @@ private:
     unsigned maxCode_ = 511;
     std::uint16_t prefix_ = 0;
     unsigned nextFree_ = 257;
-    std::uint32_t generation_ = 0;
     std::uint64_t bits_ = 0;
     unsigned bitCount_ = 0;
 };
