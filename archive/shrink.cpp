@@ -1,6 +1,5 @@
 #include "shrink.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace tk::archive {
@@ -11,34 +10,62 @@ constexpr unsigned kControlCode = 256;
 constexpr unsigned kFirstString = 257;
 constexpr unsigned kCodes = 8192;  // 0..8191
 constexpr unsigned kSlots = kCodes - kFirstString;
-constexpr unsigned kMaxCodeSize = 13;
 
 // Strings are chained in buckets through their codes; code 0 ends a chain (no string has it).
+// The bucket of (prefix, byte) costs one xor once the prefix is known: the byte's part is
+// ready long before.
 constexpr unsigned kBucketBits = 14;  // twice the number of string codes: short chains
 constexpr unsigned kBuckets = 1u << kBucketBits;
+constexpr unsigned kByteShift = kBucketBits - 8;
 constexpr std::uint32_t kNoKey = ~0u;  // the key of code 0: matches no string
 
 inline std::uint32_t keyOf(unsigned prefix, unsigned byte) { return (prefix << 8) | byte; }
-
-inline unsigned bucketOf(std::uint32_t key)
-{
-    return (key * 2654435761u) >> (32 - kBucketBits);
-}
+inline unsigned bucketOf(unsigned prefix, unsigned byte) { return prefix ^ (byte << kByteShift); }
 
 }  // namespace
 
 struct ShrinkEncoder::Tables {
     std::uint16_t head[kBuckets];    // first code of each bucket's chain
-    std::uint16_t next[kCodes];      // next code in the same bucket
     std::uint32_t key[kCodes];       // prefix code << 8 | byte
+    std::uint16_t next[kCodes];      // next code in the same bucket
     std::uint16_t children[kCodes];  // number of strings that extend this one
-    std::uint16_t freeList[kSlots];  // slot k belongs to position k + 257
-    std::uint16_t keep[kSlots];      // scratch of the partial clear
+    // Slot k belongs to position k + 257. The extra slot stands for "no code left" and holds
+    // 0, so the code-size check needs no test for a full table.
+    std::uint16_t freeList[kSlots + 1];
+    std::uint16_t kept[kSlots];  // scratch of the partial clear
+
+    // The code of the string (prefix, byte), 0 when it is unknown.
+    std::uint16_t find(unsigned prefix, unsigned byte) const
+    {
+        const std::uint32_t want = keyOf(prefix, byte);
+        unsigned code = head[bucketOf(prefix, byte)];
+        while (key[code] != want && code != 0)
+            code = next[code];
+        return static_cast<std::uint16_t>(code);
+    }
+
+    void link(unsigned code)
+    {
+        std::uint16_t& first = head[bucketOf(key[code] >> 8, key[code] & 0xFF)];
+        next[code] = first;
+        first = static_cast<std::uint16_t>(code);
+    }
+
+    // Gives the code of position nextFree to (prefix, byte).
+    unsigned add(unsigned nextFree, unsigned prefix, unsigned byte)
+    {
+        const unsigned code = freeList[nextFree - kFirstString];
+        key[code] = keyOf(prefix, byte);
+        children[code] = 0;
+        ++children[prefix];
+        return code;
+    }
 };
 
 ShrinkEncoder::ShrinkEncoder() : t_(std::make_unique<Tables>())
 {
     t_->key[0] = kNoKey;
+    t_->freeList[kSlots] = 0;
     reset();
 }
 
@@ -51,69 +78,33 @@ void ShrinkEncoder::reset()
     for (unsigned k = 0; k < kSlots; ++k)
         t_->freeList[k] = static_cast<std::uint16_t>(k + kFirstString);
     nextFree_ = kFirstString;
-    tableFull_ = false;
     first_ = true;
 }
 
-inline std::uint16_t ShrinkEncoder::find(std::uint32_t key) const
-{
-    unsigned code = t_->head[bucketOf(key)];
-    while (t_->key[code] != key && code != 0)
-        code = t_->next[code];
-    return static_cast<std::uint16_t>(code);
-}
-
-inline void ShrinkEncoder::link(unsigned code, std::uint32_t key)
-{
-    std::uint16_t& head = t_->head[bucketOf(key)];
-    t_->next[code] = head;
-    head = static_cast<std::uint16_t>(code);
-}
-
-inline void ShrinkEncoder::addNode(unsigned prefix, unsigned byte, bool findable)
-{
-    if (nextFree_ >= kCodes)
-        return;
-    const std::uint16_t code = t_->freeList[nextFree_ - kFirstString];
-    ++nextFree_;
-    const std::uint32_t key = keyOf(prefix, byte);
-    t_->key[code] = key;
-    t_->children[code] = 0;
-    ++t_->children[prefix];
-    if (findable)
-        link(code, key);
-    if (nextFree_ >= kCodes)
-        tableFull_ = true;
-}
-
-void ShrinkEncoder::partialClear()
+unsigned ShrinkEncoder::partialClear()
 {
     // Only runs on a full table: every string code is in use. The leaves are decided before
     // any is removed, so a string whose extensions all go stays. Freed codes go to the end
-    // of the free list in ascending order; the others are chained again.
+    // of the free list in ascending order (filled from the end, the codes taken downwards);
+    // the others are chained again.
     Tables& t = *t_;
-    unsigned freed = 0;
-    for (unsigned code = kFirstString; code < kCodes; ++code)
-        freed += t.children[code] == 0;
-    unsigned out = kCodes - freed - kFirstString, kept = 0;
-    for (unsigned code = kFirstString; code < kCodes; ++code) {
+    unsigned free = kSlots, kept = 0;
+    for (unsigned code = kCodes - 1; code >= kFirstString; --code) {
         const bool leaf = t.children[code] == 0;
-        t.freeList[out] = static_cast<std::uint16_t>(code);
-        t.keep[kept] = static_cast<std::uint16_t>(code);
-        out += leaf;
+        t.freeList[free - 1] = static_cast<std::uint16_t>(code);
+        t.kept[kept] = static_cast<std::uint16_t>(code);
+        free -= leaf;
         kept += !leaf;
     }
-    for (unsigned k = kCodes - freed - kFirstString; k < kSlots; ++k)
+    for (unsigned k = free; k < kSlots; ++k)
         --t.children[t.key[t.freeList[k]] >> 8];
 
     // Survivors are distinct strings: a string added while its twin was known is never
     // found, so it never gets an extension and goes in the first clear after it.
     std::memset(t.head, 0, sizeof t.head);
     for (unsigned k = 0; k < kept; ++k)
-        link(t.keep[k], t.key[t.keep[k]]);
-    nextFree_ = kCodes - freed;
-    if (freed > 0)
-        tableFull_ = false;
+        t.link(t.kept[k]);
+    return free + kFirstString;
 }
 
 void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out)
@@ -124,6 +115,7 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
     // At most three codes of 13 bits per input byte.
     out.resize(start + size * 5 + 16);
     std::uint8_t* o = out.data() + start;
+    Tables& t = *t_;
 
     std::uint64_t bits = bits_;
     unsigned count = bitCount_;
@@ -148,36 +140,58 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
         bits = 0;
         count = 0;
         codeSize = 9;
-        maxCode_ = (1u << codeSize) - 1;
         prefix_ = data[i++];
     }
     unsigned prefix = prefix_;
+    unsigned nextFree = nextFree_;
+    unsigned maxCode = (1u << codeSize) - 1;
     for (; i < size; ++i) {
         const unsigned c = data[i];
-        if (tableFull_) {
+        if (nextFree == kCodes) [[unlikely]] {
+            // The table is full: the prefix is a single byte here, as every addition ends
+            // the string. No longer match is looked for.
             put(prefix);
             put(kControlCode);
             put(2);
-            partialClear();
-            addNode(prefix, c, find(keyOf(prefix, c)) == 0);
+            nextFree = partialClear();
+            if (nextFree < kCodes) {
+                const bool known = t.find(prefix, c) != 0;
+                const unsigned code = t.add(nextFree++, prefix, c);
+                if (!known)
+                    t.link(code);
+            }
             prefix = c;
             continue;
         }
-        if (const std::uint16_t child = find(keyOf(prefix, c))) {
-            prefix = child;
+        const std::uint32_t want = keyOf(prefix, c);
+        std::uint16_t& first = t.head[bucketOf(prefix, c)];
+        unsigned code = first;
+        while (t.key[code] != want && code != 0)
+            code = t.next[code];
+        if (code != 0) {
+            prefix = code;
             continue;
         }
         put(prefix);
-        addNode(prefix, c, true);
+        code = t.freeList[nextFree - kFirstString];
+        ++nextFree;
+        t.key[code] = want;
+        t.children[code] = 0;
+        ++t.children[prefix];
+        t.next[code] = first;
+        first = static_cast<std::uint16_t>(code);
         prefix = c;
-        if (nextFree_ < kCodes && t_->freeList[nextFree_ - kFirstString] > maxCode_ && codeSize < kMaxCodeSize) {
+        // The next code no longer fits: announce the next size (never past 13 bits, where
+        // no code is greater than MaxCode).
+        if (t.freeList[nextFree - kFirstString] > maxCode) [[unlikely]] {
             put(kControlCode);
             put(1);
             ++codeSize;
-            maxCode_ = (1u << codeSize) - 1;
+            maxCode = (1u << codeSize) - 1;
         }
     }
     prefix_ = static_cast<std::uint16_t>(prefix);
+    nextFree_ = nextFree;
     bits_ = bits;
     bitCount_ = count;
     codeSize_ = codeSize;
