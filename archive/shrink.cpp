@@ -14,7 +14,8 @@ constexpr unsigned kSlots = kCodes - kFirstString;
 // Strings are chained in buckets through their codes; code 0 ends a chain (no string has it).
 // The bucket of (prefix, byte) costs one xor once the prefix is known: the byte's part is
 // ready long before.
-constexpr unsigned kBucketBits = 14;  // twice the number of string codes: short chains
+constexpr unsigned kBucketBits = 16;  // eight times the number of string codes: a chain is
+                                      // rarely longer than one string
 constexpr unsigned kBuckets = 1u << kBucketBits;
 constexpr unsigned kByteShift = kBucketBits - 8;
 constexpr std::uint32_t kNoKey = ~0u;  // the key of code 0: matches no string
@@ -27,12 +28,13 @@ inline unsigned bucketOf(unsigned prefix, unsigned byte) { return prefix ^ (byte
 struct ShrinkEncoder::Tables {
     std::uint16_t head[kBuckets];    // first code of each bucket's chain
     std::uint32_t key[kCodes];       // prefix code << 8 | byte
-    std::uint16_t next[kCodes];      // next code in the same bucket
-    std::uint16_t children[kCodes];  // number of strings that extend this one
+    std::uint16_t next[kCodes];      // next code in the same bucket; next[0] = 0
     // Slot k belongs to position k + 257. The extra slot stands for "no code left" and holds
     // 0, so the code-size check needs no test for a full table.
     std::uint16_t freeList[kSlots + 1];
-    std::uint16_t kept[kSlots];  // scratch of the partial clear
+    // Scratch of the partial clear.
+    std::uint16_t kept[kSlots];
+    std::uint8_t extended[kCodes];  // the string has an extension
 
     // The code of the string (prefix, byte), 0 when it is unknown.
     std::uint16_t find(unsigned prefix, unsigned byte) const
@@ -56,8 +58,6 @@ struct ShrinkEncoder::Tables {
     {
         const unsigned code = freeList[nextFree - kFirstString];
         key[code] = keyOf(prefix, byte);
-        children[code] = 0;
-        ++children[prefix];
         return code;
     }
 };
@@ -65,6 +65,7 @@ struct ShrinkEncoder::Tables {
 ShrinkEncoder::ShrinkEncoder() : t_(std::make_unique<Tables>())
 {
     t_->key[0] = kNoKey;
+    t_->next[0] = 0;
     t_->freeList[kSlots] = 0;
     reset();
 }
@@ -74,7 +75,6 @@ ShrinkEncoder::~ShrinkEncoder() = default;
 void ShrinkEncoder::reset()
 {
     std::memset(t_->head, 0, sizeof t_->head);
-    std::memset(t_->children, 0, sizeof t_->children);
     for (unsigned k = 0; k < kSlots; ++k)
         t_->freeList[k] = static_cast<std::uint16_t>(k + kFirstString);
     nextFree_ = kFirstString;
@@ -83,21 +83,23 @@ void ShrinkEncoder::reset()
 
 unsigned ShrinkEncoder::partialClear()
 {
-    // Only runs on a full table: every string code is in use. The leaves are decided before
-    // any is removed, so a string whose extensions all go stays. Freed codes go to the end
-    // of the free list in ascending order (filled from the end, the codes taken downwards);
-    // the others are chained again.
+    // Only runs on a full table: every string code is in use, so the strings that extend
+    // another are all there is to look at. The leaves are decided before any is removed, so
+    // a string whose extensions all go stays. Freed codes go to the end of the free list in
+    // ascending order (filled from the end, the codes taken downwards); the others are
+    // chained again.
     Tables& t = *t_;
+    std::memset(t.extended, 0, sizeof t.extended);
+    for (unsigned code = kFirstString; code < kCodes; ++code)
+        t.extended[t.key[code] >> 8] = 1;
     unsigned free = kSlots, kept = 0;
     for (unsigned code = kCodes - 1; code >= kFirstString; --code) {
-        const bool leaf = t.children[code] == 0;
+        const unsigned extended = t.extended[code];
         t.freeList[free - 1] = static_cast<std::uint16_t>(code);
         t.kept[kept] = static_cast<std::uint16_t>(code);
-        free -= leaf;
-        kept += !leaf;
+        free -= 1 - extended;
+        kept += extended;
     }
-    for (unsigned k = free; k < kSlots; ++k)
-        --t.children[t.key[t.freeList[k]] >> 8];
 
     // Survivors are distinct strings: a string added while its twin was known is never
     // found, so it never gets an extension and goes in the first clear after it.
@@ -166,6 +168,13 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
         const std::uint32_t want = keyOf(prefix, c);
         std::uint16_t& first = t.head[bucketOf(prefix, c)];
         unsigned code = first;
+        if (t.key[code] == want) {
+            prefix = code;
+            continue;
+        }
+        // Not the first string of its bucket. An empty bucket ends here too: code 0 links
+        // to 0, which is seen without a second test.
+        code = t.next[code];
         while (t.key[code] != want && code != 0)
             code = t.next[code];
         if (code != 0) {
@@ -176,8 +185,6 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
         code = t.freeList[nextFree - kFirstString];
         ++nextFree;
         t.key[code] = want;
-        t.children[code] = 0;
-        ++t.children[prefix];
         t.next[code] = first;
         first = static_cast<std::uint16_t>(code);
         prefix = c;
