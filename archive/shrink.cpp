@@ -1,5 +1,6 @@
 #include "shrink.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tk::archive {
@@ -18,6 +19,7 @@ constexpr unsigned kBucketBits = 16;  // eight times the number of string codes:
                                       // rarely longer than one string
 constexpr unsigned kBuckets = 1u << kBucketBits;
 constexpr unsigned kByteShift = kBucketBits - 8;
+constexpr std::size_t kChunk = 2048;  // input bytes encoded between two appends to the output
 constexpr std::uint32_t kNoKey = ~0u;  // the key of code 0: matches no string
 
 inline std::uint32_t keyOf(unsigned prefix, unsigned byte) { return (prefix << 8) | byte; }
@@ -35,6 +37,8 @@ struct ShrinkEncoder::Tables {
     // Scratch of the partial clear.
     std::uint16_t kept[kSlots];
     std::uint8_t extended[kCodes];  // the string has an extension
+    // Output of one chunk of input: at most three codes of 13 bits per byte.
+    std::uint8_t stage[kChunk * 5 + 8];
 
     // The code of the string (prefix, byte), 0 when it is unknown.
     std::uint16_t find(unsigned prefix, unsigned byte) const
@@ -113,15 +117,11 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
 {
     if (size == 0)
         return;
-    const std::size_t start = out.size();
-    // At most three codes of 13 bits per input byte.
-    out.resize(start + size * 5 + 16);
-    std::uint8_t* o = out.data() + start;
     Tables& t = *t_;
-
     std::uint64_t bits = bits_;
     unsigned count = bitCount_;
     unsigned codeSize = codeSize_;
+    std::uint8_t* o = t.stage;
     auto put = [&](unsigned code) {
         bits |= static_cast<std::uint64_t>(code) << count;
         count += codeSize;
@@ -147,62 +147,66 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
     unsigned prefix = prefix_;
     unsigned nextFree = nextFree_;
     unsigned maxCode = (1u << codeSize) - 1;
-    for (; i < size; ++i) {
-        const unsigned c = data[i];
-        if (nextFree == kCodes) [[unlikely]] {
-            // The table is full: the prefix is a single byte here, as every addition ends
-            // the string. No longer match is looked for.
-            put(prefix);
-            put(kControlCode);
-            put(2);
-            nextFree = partialClear();
-            if (nextFree < kCodes) {
-                const bool known = t.find(prefix, c) != 0;
-                const unsigned code = t.add(nextFree++, prefix, c);
-                if (!known)
-                    t.link(code);
+    while (i < size) {
+        const std::size_t chunkEnd = i + std::min(size - i, kChunk);
+        for (; i < chunkEnd; ++i) {
+            const unsigned c = data[i];
+            if (nextFree == kCodes) [[unlikely]] {
+                // The table is full: the prefix is a single byte here, as every addition
+                // ends the string. No longer match is looked for.
+                put(prefix);
+                put(kControlCode);
+                put(2);
+                nextFree = partialClear();
+                if (nextFree < kCodes) {
+                    const bool known = t.find(prefix, c) != 0;
+                    const unsigned code = t.add(nextFree++, prefix, c);
+                    if (!known)
+                        t.link(code);
+                }
+                prefix = c;
+                continue;
             }
-            prefix = c;
-            continue;
-        }
-        const std::uint32_t want = keyOf(prefix, c);
-        std::uint16_t& first = t.head[bucketOf(prefix, c)];
-        unsigned code = first;
-        if (t.key[code] == want) {
-            prefix = code;
-            continue;
-        }
-        // Not the first string of its bucket. An empty bucket ends here too: code 0 links
-        // to 0, which is seen without a second test.
-        code = t.next[code];
-        while (t.key[code] != want && code != 0)
+            const std::uint32_t want = keyOf(prefix, c);
+            std::uint16_t& first = t.head[bucketOf(prefix, c)];
+            unsigned code = first;
+            if (t.key[code] == want) {
+                prefix = code;
+                continue;
+            }
+            // Not the first string of its bucket. An empty bucket ends here too: code 0
+            // links to 0, which is seen without a second test.
             code = t.next[code];
-        if (code != 0) {
-            prefix = code;
-            continue;
+            while (t.key[code] != want && code != 0)
+                code = t.next[code];
+            if (code != 0) {
+                prefix = code;
+                continue;
+            }
+            put(prefix);
+            code = t.freeList[nextFree - kFirstString];
+            ++nextFree;
+            t.key[code] = want;
+            t.next[code] = first;
+            first = static_cast<std::uint16_t>(code);
+            prefix = c;
+            // The next code no longer fits: announce the next size (never past 13 bits,
+            // where no code is greater than MaxCode).
+            if (t.freeList[nextFree - kFirstString] > maxCode) [[unlikely]] {
+                put(kControlCode);
+                put(1);
+                ++codeSize;
+                maxCode = (1u << codeSize) - 1;
+            }
         }
-        put(prefix);
-        code = t.freeList[nextFree - kFirstString];
-        ++nextFree;
-        t.key[code] = want;
-        t.next[code] = first;
-        first = static_cast<std::uint16_t>(code);
-        prefix = c;
-        // The next code no longer fits: announce the next size (never past 13 bits, where
-        // no code is greater than MaxCode).
-        if (t.freeList[nextFree - kFirstString] > maxCode) [[unlikely]] {
-            put(kControlCode);
-            put(1);
-            ++codeSize;
-            maxCode = (1u << codeSize) - 1;
-        }
+        out.insert(out.end(), t.stage, o);
+        o = t.stage;
     }
     prefix_ = static_cast<std::uint16_t>(prefix);
     nextFree_ = nextFree;
     bits_ = bits;
     bitCount_ = count;
     codeSize_ = codeSize;
-    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 void ShrinkEncoder::finish(std::vector<std::uint8_t>& out)
