@@ -34,9 +34,7 @@ struct ShrinkEncoder::Tables {
     // Slot k belongs to position k + 257. The extra slot stands for "no code left" and holds
     // 0, so the code-size check needs no test for a full table.
     std::uint16_t freeList[kSlots + 1];
-    // Scratch of the partial clear.
-    std::uint16_t kept[kSlots];
-    std::uint8_t extended[kCodes];  // the string has an extension
+    std::uint8_t extended[kCodes];  // scratch of the partial clear: the string has an extension
     // Output of one chunk of input: at most three codes of 13 bits per byte.
     std::uint8_t stage[kChunk * 5 + 8];
 
@@ -90,26 +88,26 @@ unsigned ShrinkEncoder::partialClear()
     // Only runs on a full table: every string code is in use, so the strings that extend
     // another are all there is to look at. The leaves are decided before any is removed, so
     // a string whose extensions all go stays. Freed codes go to the end of the free list in
-    // ascending order (filled from the end, the codes taken downwards); the others are
-    // chained again.
+    // ascending order (filled from the end, the codes taken downwards) and leave their
+    // chains. A string added while its twin was known is in no chain; it never gets an
+    // extension, so it goes in the first clear after it.
     Tables& t = *t_;
     std::memset(t.extended, 0, sizeof t.extended);
     for (unsigned code = kFirstString; code < kCodes; ++code)
         t.extended[t.key[code] >> 8] = 1;
-    unsigned free = kSlots, kept = 0;
+    unsigned free = kSlots;
     for (unsigned code = kCodes - 1; code >= kFirstString; --code) {
-        const unsigned extended = t.extended[code];
         t.freeList[free - 1] = static_cast<std::uint16_t>(code);
-        t.kept[kept] = static_cast<std::uint16_t>(code);
-        free -= 1 - extended;
-        kept += extended;
+        free -= 1 - t.extended[code];
     }
-
-    // Survivors are distinct strings: a string added while its twin was known is never
-    // found, so it never gets an extension and goes in the first clear after it.
-    std::memset(t.head, 0, sizeof t.head);
-    for (unsigned k = 0; k < kept; ++k)
-        t.link(t.kept[k]);
+    for (unsigned k = free; k < kSlots; ++k) {
+        const unsigned code = t.freeList[k];
+        std::uint16_t* at = &t.head[bucketOf(t.key[code] >> 8, t.key[code] & 0xFF)];
+        while (*at != code && *at != 0)
+            at = &t.next[*at];
+        if (*at == code)
+            *at = t.next[code];
+    }
     return free + kFirstString;
 }
 
@@ -176,10 +174,17 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
             }
             // Not the first string of its bucket. An empty bucket ends here too: code 0
             // links to 0, which is seen without a second test.
+            unsigned last = code;
             code = t.next[code];
-            while (t.key[code] != want && code != 0)
+            while (t.key[code] != want && code != 0) {
+                last = code;
                 code = t.next[code];
+            }
             if (code != 0) {
+                // Found behind another string: it moves to the front of its bucket.
+                t.next[last] = t.next[code];
+                t.next[code] = first;
+                first = static_cast<std::uint16_t>(code);
                 prefix = code;
                 continue;
             }
