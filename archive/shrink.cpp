@@ -11,140 +11,115 @@ constexpr unsigned kControlCode = 256;
 constexpr unsigned kFirstString = 257;
 constexpr unsigned kCodes = 8192;  // 0..8191
 constexpr unsigned kSlots = kCodes - kFirstString;
-constexpr unsigned kMaxCodeSize = 13;
 
-// Hash slots hold the key (prefix code << 8 | byte, 21 bits) under a generation number in the
-// upper 11 bits: a slot of another generation is empty, so a clear needs no memset.
-constexpr unsigned kHashBits = 14;  // twice the number of string codes: short probes
-constexpr unsigned kHashSize = 1u << kHashBits;
-constexpr unsigned kKeyBits = 21;
-constexpr std::uint32_t kGenerations = 1u << (32 - kKeyBits);
-constexpr unsigned kNoSlot = ~0u;
+// Strings are chained in buckets through their codes; code 0 ends a chain (no string has it).
+// The bucket of (prefix, byte) costs one xor once the prefix is known: the byte's part is
+// ready long before.
+constexpr unsigned kBucketBits = 16;  // eight times the number of string codes: a chain is
+                                      // rarely longer than one string
+constexpr unsigned kBuckets = 1u << kBucketBits;
+constexpr unsigned kByteShift = kBucketBits - 8;
+constexpr std::size_t kChunk = 2048;  // input bytes encoded between two appends to the output
+constexpr std::uint32_t kNoKey = ~0u;  // the key of code 0: matches no string
 
-inline unsigned hashOf(std::uint32_t key)
-{
-    return (key * 2654435761u) >> (32 - kHashBits);
-}
+inline std::uint32_t keyOf(unsigned prefix, unsigned byte) { return (prefix << 8) | byte; }
+inline unsigned bucketOf(unsigned prefix, unsigned byte) { return prefix ^ (byte << kByteShift); }
 
 }  // namespace
 
-struct Slot {
-    std::uint32_t key;
-    std::uint32_t code;
-};
-
 struct ShrinkEncoder::Tables {
-    Slot hash[kHashSize];
-    std::uint16_t parent[kCodes];
-    std::uint8_t byte[kCodes];
-    std::uint16_t children[kCodes];  // number of strings that extend this one
-    std::uint16_t freeList[kSlots];  // slot k belongs to position k + 257
-    std::uint16_t keep[kSlots];      // scratch of the partial clear
+    std::uint16_t head[kBuckets];    // first code of each bucket's chain
+    std::uint32_t key[kCodes];       // prefix code << 8 | byte
+    std::uint16_t next[kCodes];      // next code in the same bucket; next[0] = 0
+    // Slot k belongs to position k + 257. The extra slot stands for "no code left" and holds
+    // 0, so the code-size check needs no test for a full table.
+    std::uint16_t freeList[kSlots + 1];
+    std::uint8_t extended[kCodes];  // scratch of the partial clear: the string has an extension
+    // Output of one chunk of input: at most three codes of 13 bits per byte.
+    std::uint8_t stage[kChunk * 5 + 8];
+
+    // The code of the string (prefix, byte), 0 when it is unknown.
+    std::uint16_t find(unsigned prefix, unsigned byte) const
+    {
+        const std::uint32_t want = keyOf(prefix, byte);
+        unsigned code = head[bucketOf(prefix, byte)];
+        while (key[code] != want && code != 0)
+            code = next[code];
+        return static_cast<std::uint16_t>(code);
+    }
+
+    void link(unsigned code)
+    {
+        std::uint16_t& first = head[bucketOf(key[code] >> 8, key[code] & 0xFF)];
+        next[code] = first;
+        first = static_cast<std::uint16_t>(code);
+    }
+
+    // Gives the code of position nextFree to (prefix, byte).
+    unsigned add(unsigned nextFree, unsigned prefix, unsigned byte)
+    {
+        const unsigned code = freeList[nextFree - kFirstString];
+        key[code] = keyOf(prefix, byte);
+        return code;
+    }
 };
 
 ShrinkEncoder::ShrinkEncoder() : t_(std::make_unique<Tables>())
 {
-    std::memset(t_->hash, 0, sizeof t_->hash);
+    t_->key[0] = kNoKey;
+    t_->next[0] = 0;
+    t_->freeList[kSlots] = 0;
     reset();
 }
 
 ShrinkEncoder::~ShrinkEncoder() = default;
 
-void ShrinkEncoder::newGeneration()
-{
-    if (++generation_ == kGenerations) {
-        std::memset(t_->hash, 0, sizeof t_->hash);
-        generation_ = 1;
-    }
-}
-
 void ShrinkEncoder::reset()
 {
-    newGeneration();
-    std::memset(t_->children, 0, sizeof t_->children);
+    std::memset(t_->head, 0, sizeof t_->head);
     for (unsigned k = 0; k < kSlots; ++k)
         t_->freeList[k] = static_cast<std::uint16_t>(k + kFirstString);
     nextFree_ = kFirstString;
-    tableFull_ = false;
     first_ = true;
 }
 
-inline std::uint16_t ShrinkEncoder::find(unsigned prefix, unsigned byte, unsigned& slot) const
+unsigned ShrinkEncoder::partialClear()
 {
-    const std::uint32_t key = (prefix << 8) | byte;
-    const std::uint32_t want = (generation_ << kKeyBits) | key;
-    for (unsigned h = hashOf(key);; h = (h + 1) & (kHashSize - 1)) {
-        const Slot there = t_->hash[h];
-        if (there.key == want)
-            return static_cast<std::uint16_t>(there.code);
-        if ((there.key >> kKeyBits) != generation_) {
-            slot = h;
-            return 0;
-        }
-    }
-}
-
-inline void ShrinkEncoder::addNode(unsigned prefix, unsigned byte, unsigned slot)
-{
-    if (nextFree_ >= kCodes)
-        return;
-    const std::uint16_t code = t_->freeList[nextFree_ - kFirstString];
-    ++nextFree_;
-    t_->parent[code] = static_cast<std::uint16_t>(prefix);
-    t_->byte[code] = static_cast<std::uint8_t>(byte);
-    t_->children[code] = 0;
-    ++t_->children[prefix];
-    if (slot != kNoSlot) {
-        t_->hash[slot] = Slot{(generation_ << kKeyBits) | (prefix << 8) | byte, code};
-    }
-    if (nextFree_ >= kCodes)
-        tableFull_ = true;
-}
-
-void ShrinkEncoder::partialClear()
-{
-    // Only runs on a full table: every string code is in use. The leaves are decided before
-    // any is removed, so a string whose extensions all go stays. Freed codes go to the end
-    // of the free list in ascending order; the others are hashed again.
+    // Only runs on a full table: every string code is in use, so the strings that extend
+    // another are all there is to look at. The leaves are decided before any is removed, so
+    // a string whose extensions all go stays. Freed codes go to the end of the free list in
+    // ascending order (filled from the end, the codes taken downwards) and leave their
+    // chains. A string added while its twin was known is in no chain; it never gets an
+    // extension, so it goes in the first clear after it.
     Tables& t = *t_;
-    unsigned freed = 0;
+    std::memset(t.extended, 0, sizeof t.extended);
     for (unsigned code = kFirstString; code < kCodes; ++code)
-        freed += t.children[code] == 0;
-    unsigned out = kCodes - freed - kFirstString, kept = 0;
-    for (unsigned code = kFirstString; code < kCodes; ++code) {
-        const bool leaf = t.children[code] == 0;
-        t.freeList[out] = static_cast<std::uint16_t>(code);
-        t.keep[kept] = static_cast<std::uint16_t>(code);
-        out += leaf;
-        kept += !leaf;
+        t.extended[t.key[code] >> 8] = 1;
+    unsigned free = kSlots;
+    for (unsigned code = kCodes - 1; code >= kFirstString; --code) {
+        t.freeList[free - 1] = static_cast<std::uint16_t>(code);
+        free -= 1 - t.extended[code];
     }
-    for (unsigned k = kCodes - freed - kFirstString; k < kSlots; ++k)
-        --t.children[t.parent[t.freeList[k]]];
-
-    newGeneration();
-    for (unsigned k = 0; k < kept; ++k) {
-        const std::uint16_t code = t.keep[k];
-        unsigned slot = 0;
-        find(t.parent[code], t.byte[code], slot);  // survivors are distinct pairs
-        t.hash[slot] = Slot{(generation_ << kKeyBits) | (static_cast<std::uint32_t>(t.parent[code]) << 8) | t.byte[code], code};
+    for (unsigned k = free; k < kSlots; ++k) {
+        const unsigned code = t.freeList[k];
+        std::uint16_t* at = &t.head[bucketOf(t.key[code] >> 8, t.key[code] & 0xFF)];
+        while (*at != code && *at != 0)
+            at = &t.next[*at];
+        if (*at == code)
+            *at = t.next[code];
     }
-    nextFree_ = kCodes - freed;
-    if (freed > 0)
-        tableFull_ = false;
+    return free + kFirstString;
 }
 
 void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out)
 {
     if (size == 0)
         return;
-    const std::size_t start = out.size();
-    // At most three codes of 13 bits per input byte.
-    out.resize(start + size * 5 + 16);
-    std::uint8_t* o = out.data() + start;
-
+    Tables& t = *t_;
     std::uint64_t bits = bits_;
     unsigned count = bitCount_;
     unsigned codeSize = codeSize_;
+    std::uint8_t* o = t.stage;
     auto put = [&](unsigned code) {
         bits |= static_cast<std::uint64_t>(code) << count;
         count += codeSize;
@@ -165,41 +140,78 @@ void ShrinkEncoder::feed(const std::uint8_t* data, std::size_t size, std::vector
         bits = 0;
         count = 0;
         codeSize = 9;
-        maxCode_ = (1u << codeSize) - 1;
         prefix_ = data[i++];
     }
     unsigned prefix = prefix_;
-    for (; i < size; ++i) {
-        const unsigned c = data[i];
-        unsigned slot = 0;
-        if (tableFull_) {
+    unsigned nextFree = nextFree_;
+    unsigned maxCode = (1u << codeSize) - 1;
+    while (i < size) {
+        const std::size_t chunkEnd = i + std::min(size - i, kChunk);
+        for (; i < chunkEnd; ++i) {
+            const unsigned c = data[i];
+            if (nextFree == kCodes) [[unlikely]] {
+                // The table is full: the prefix is a single byte here, as every addition
+                // ends the string. No longer match is looked for.
+                put(prefix);
+                put(kControlCode);
+                put(2);
+                nextFree = partialClear();
+                if (nextFree < kCodes) {
+                    const bool known = t.find(prefix, c) != 0;
+                    const unsigned code = t.add(nextFree++, prefix, c);
+                    if (!known)
+                        t.link(code);
+                }
+                prefix = c;
+                continue;
+            }
+            const std::uint32_t want = keyOf(prefix, c);
+            std::uint16_t& first = t.head[bucketOf(prefix, c)];
+            unsigned code = first;
+            if (t.key[code] == want) {
+                prefix = code;
+                continue;
+            }
+            // Not the first string of its bucket. An empty bucket ends here too: code 0
+            // links to 0, which is seen without a second test.
+            unsigned last = code;
+            code = t.next[code];
+            while (t.key[code] != want && code != 0) {
+                last = code;
+                code = t.next[code];
+            }
+            if (code != 0) {
+                // Found behind another string: it moves to the front of its bucket.
+                t.next[last] = t.next[code];
+                t.next[code] = first;
+                first = static_cast<std::uint16_t>(code);
+                prefix = code;
+                continue;
+            }
             put(prefix);
-            put(kControlCode);
-            put(2);
-            partialClear();
-            addNode(prefix, c, find(prefix, c, slot) ? kNoSlot : slot);
+            code = t.freeList[nextFree - kFirstString];
+            ++nextFree;
+            t.key[code] = want;
+            t.next[code] = first;
+            first = static_cast<std::uint16_t>(code);
             prefix = c;
-            continue;
+            // The next code no longer fits: announce the next size (never past 13 bits,
+            // where no code is greater than MaxCode).
+            if (t.freeList[nextFree - kFirstString] > maxCode) [[unlikely]] {
+                put(kControlCode);
+                put(1);
+                ++codeSize;
+                maxCode = (1u << codeSize) - 1;
+            }
         }
-        if (const std::uint16_t child = find(prefix, c, slot)) {
-            prefix = child;
-            continue;
-        }
-        put(prefix);
-        addNode(prefix, c, slot);
-        prefix = c;
-        if (nextFree_ < kCodes && t_->freeList[nextFree_ - kFirstString] > maxCode_ && codeSize < kMaxCodeSize) {
-            put(kControlCode);
-            put(1);
-            ++codeSize;
-            maxCode_ = (1u << codeSize) - 1;
-        }
+        out.insert(out.end(), t.stage, o);
+        o = t.stage;
     }
     prefix_ = static_cast<std::uint16_t>(prefix);
+    nextFree_ = nextFree;
     bits_ = bits;
     bitCount_ = count;
     codeSize_ = codeSize;
-    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 void ShrinkEncoder::finish(std::vector<std::uint8_t>& out)

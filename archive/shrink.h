@@ -2,9 +2,9 @@
 // by 1 announces the next code size, 256 followed by 2 a partial clear that frees every string
 // without an extension. Codes are packed least significant bit first.
 //
-// The strings are looked up in a hash table keyed on (prefix code, byte); the codes and the
-// bytes they produce are those of the plain child-chain search: the first string added for a
-// (prefix, byte) pair is the one found.
+// The strings are looked up in a hash table keyed on (prefix code, byte), chained through their
+// codes; the codes and the bytes they produce are those of the plain child-chain search: the
+// first string added for a (prefix, byte) pair is the one found.
 #pragma once
 
 #include <cstddef>
@@ -33,22 +33,14 @@ public:
 private:
     struct Tables;
 
-    void newGeneration();
-    void partialClear();
-    // Looks the string (prefix, byte) up: its code, or 0 with slot set to where it would go.
-    std::uint16_t find(unsigned prefix, unsigned byte, unsigned& slot) const;
-    // Gives the next free code to (prefix, byte); slot is where find() would put it, or
-    // kNoSlot when the pair is already known (the new string is then never found).
-    void addNode(unsigned prefix, unsigned byte, unsigned slot);
+    // Frees every string without an extension; returns the new NextFree.
+    unsigned partialClear();
 
     std::unique_ptr<Tables> t_;
     bool first_ = true;
-    bool tableFull_ = false;
     unsigned codeSize_ = 9;
-    unsigned maxCode_ = 511;
     std::uint16_t prefix_ = 0;
-    unsigned nextFree_ = 257;
-    std::uint32_t generation_ = 0;
+    unsigned nextFree_ = 257;  // position in the free list; 8192: the table is full
     std::uint64_t bits_ = 0;
     unsigned bitCount_ = 0;
 };
