@@ -49,7 +49,9 @@ CURLM* newMulti()
 // asked again. When libcurl names no socket to wait on (it does so while the
 // data connection of a passive transfer is being opened right after the 227
 // reply), a plain wait would sleep its whole interval although the connection
-// is ready at once; then libcurl is asked again after a few milliseconds.
+// is ready at once; then libcurl is asked again after a millisecond. (Sockets
+// numbered beyond FD_SETSIZE are not named either: such a transfer still runs,
+// only with more wake-ups.)
 int waitMilliseconds(CURLM* multi)
 {
     constexpr long idleCheck = 1000; // libcurl's own timers end it earlier
