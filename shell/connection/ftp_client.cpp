@@ -7,6 +7,13 @@
 
 #include <curl/curl.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/select.h>
+#endif
+
+#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -14,14 +21,74 @@ namespace tk {
 
 namespace {
 
-CURL* newHandle()
+void initCurl()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CURL* newHandle()
+{
+    initCurl();
     CURL* curl = curl_easy_init();
     if (!curl)
         throw FtpError("the FTP client could not be created");
     return curl;
+}
+
+CURLM* newMulti()
+{
+    initCurl();
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        throw FtpError("the FTP client could not be created");
+    return multi;
+}
+
+// How long to wait for the sockets of a running transfer before libcurl is
+// asked again. When libcurl names no socket to wait on (it does so while the
+// data connection of a passive transfer is being opened right after the 227
+// reply), a plain wait would sleep its whole interval although the connection
+// is ready at once; then libcurl is asked again after a millisecond. (Sockets
+// numbered beyond FD_SETSIZE are not named either: such a transfer still runs,
+// only with more wake-ups.)
+int waitMilliseconds(CURLM* multi)
+{
+    constexpr long idleCheck = 1000; // libcurl's own timers end it earlier
+    constexpr long noSocketRetry = 1;
+    fd_set readable, writable, failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    int highest = -1;
+    curl_multi_fdset(multi, &readable, &writable, &failed, &highest);
+    long timeout = -1;
+    curl_multi_timeout(multi, &timeout);
+    long wait = timeout < 0 ? idleCheck : std::min(timeout, idleCheck);
+    if (highest < 0)
+        wait = std::min(wait, noSocketRetry);
+    return static_cast<int>(wait);
+}
+
+// Runs the transfer set on the easy handle to its end.
+CURLcode run(CURLM* multi, CURL* curl)
+{
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        if (running > 0 && curl_multi_poll(multi, nullptr, 0, waitMilliseconds(multi), nullptr) != CURLM_OK)
+            break;
+    }
+    CURLcode code = CURLE_FAILED_INIT;
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            code = message->data.result;
+    }
+    return code;
 }
 
 void refuseControlBytes(const QString& name)
@@ -66,6 +133,7 @@ struct FtpClient::Call {
     bool reportWork = false;
     curl_off_t lastReported = -1;
     std::exception_ptr error; // raised by a work() handler
+    QString localError;       // the system's reason when the local file failed
     curl_slist* quote = nullptr;
     ~Call() { curl_slist_free_all(quote); }
 
@@ -80,8 +148,20 @@ struct FtpClient::Call {
     {
         auto* call = static_cast<Call*>(user);
         const qint64 n = static_cast<qint64>(size * count);
-        if (call->download)
-            return call->download->write(data, n) == n ? size * count : 0;
+        if (call->download) {
+            // A write cut short (the disk just filled up) is tried on, so that
+            // the failing one gives the system's reason.
+            for (qint64 done = 0; done < n;) {
+                const qint64 written = call->download->write(data + done, n - done);
+                if (written <= 0) {
+                    call->localError = "cannot write '" + call->download->fileName() + "': "
+                                       + call->download->errorString();
+                    return 0;
+                }
+                done += written;
+            }
+            return size * count;
+        }
         if (call->body)
             call->body->append(data, n);
         return size * count;
@@ -90,7 +170,10 @@ struct FtpClient::Call {
     {
         auto* call = static_cast<Call*>(user);
         const qint64 n = call->upload->read(buffer, static_cast<qint64>(size * count));
-        return n < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(n);
+        if (n >= 0)
+            return static_cast<size_t>(n);
+        call->localError = "cannot read '" + call->upload->fileName() + "': " + call->upload->errorString();
+        return CURL_READFUNC_ABORT;
     }
     static int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
     {
@@ -111,11 +194,35 @@ struct FtpClient::Call {
     }
 };
 
-FtpClient::FtpClient(QObject* parent) : QObject(parent), m_curl(newHandle()) {}
+FtpClient::FtpClient(QObject* parent) : QObject(parent), m_curl(newHandle()), m_multi(newMulti()) {}
 
 FtpClient::~FtpClient()
 {
-    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    closeHandles();
+}
+
+void FtpClient::closeHandles()
+{
+    // The QUIT that libcurl sends when it closes a live connection must not
+    // hang on a box that is gone. The multi handle closes its connections with
+    // the timeouts of the easy handle added last.
+    CURL* curl = static_cast<CURL*>(m_curl);
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, 5L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (curl_multi_add_handle(multi, curl) == CURLM_OK)
+        curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    curl_easy_cleanup(curl);
+    m_multi = nullptr;
+    m_curl = nullptr;
+}
+
+void FtpClient::renewHandles()
+{
+    closeHandles();
+    m_curl = newHandle();
+    m_multi = newMulti();
 }
 
 QByteArray FtpClient::urlFor(const QString& path, bool folder) const
@@ -156,15 +263,17 @@ void FtpClient::perform(Call& call, const char* what, const QString& subject)
 
     m_replies.clear();
     m_busy = true;
-    const CURLcode code = curl_easy_perform(curl);
+    CURLM* multi = static_cast<CURLM*>(m_multi);
+    const CURLcode code = run(multi, curl);
     m_busy = false;
     if (!m_replies.isEmpty())
         m_lastReply = m_replies.last();
 
     curl_socket_t socket = CURL_SOCKET_BAD;
-    curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket);
+    curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket); // while the multi handle still lends it
     m_controlSocket = socket == CURL_SOCKET_BAD ? -1 : static_cast<long long>(socket);
-    curl_easy_reset(curl); // keeps the connection, drops the options of this call
+    curl_multi_remove_handle(multi, curl); // the multi handle keeps the connection
+    curl_easy_reset(curl);                 // drops the options of this call
 
     if (call.error)
         std::rethrow_exception(call.error);
@@ -175,6 +284,8 @@ void FtpClient::perform(Call& call, const char* what, const QString& subject)
         if (!subject.isEmpty())
             text += " '" + subject.toStdString() + "'";
         text += ": ";
+        if (!call.localError.isEmpty()) // libcurl knows only that the callback gave up
+            throw FtpError(text + call.localError.toStdString());
         text += errorText[0] ? errorText : curl_easy_strerror(code);
         if (!m_lastReply.isEmpty() && !m_lastReply.startsWith("230") && !m_lastReply.startsWith("331"))
             text += " (" + m_lastReply.toStdString() + ")";
@@ -195,8 +306,7 @@ void FtpClient::connectToHost(const QString& host, const QString& user, const QS
     m_port = port;
     m_user = user.toUtf8();
     m_password = password.toUtf8();
-    curl_easy_cleanup(static_cast<CURL*>(m_curl));
-    m_curl = newHandle();
+    renewHandles();
 
     Call call;
     curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, urlFor({}, true).constData());
@@ -210,10 +320,7 @@ void FtpClient::connectToHost(const QString& host, const QString& user, const QS
 
 void FtpClient::dropConnection()
 {
-    // The QUIT that libcurl sends on closing must not hang on a box that is gone.
-    curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_SERVER_RESPONSE_TIMEOUT, 5L);
-    curl_easy_cleanup(static_cast<CURL*>(m_curl));
-    m_curl = newHandle();
+    renewHandles();
     m_controlSocket = -1;
     if (m_connected) {
         m_connected = false;
@@ -272,7 +379,9 @@ void FtpClient::get(const QString& boxPath, const QString& localFile)
     QFile file(localFile);
     if (file.exists())
         throw FtpError("FTP download: the local file '" + localFile.toStdString() + "' already exists");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    // Unbuffered: a write that fails (a full disk) fails in the write callback,
+    // with the system's reason, not later when the file is closed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         throw FtpError("FTP download: cannot create '" + localFile.toStdString() + "': "
                        + file.errorString().toStdString());
     Call call;
@@ -287,6 +396,12 @@ void FtpClient::get(const QString& boxPath, const QString& localFile)
         throw;
     }
     file.close();
+    if (file.error() != QFileDevice::NoError) {
+        const std::string reason = file.errorString().toStdString();
+        file.remove();
+        throw FtpError("FTP download of '" + boxPath.toStdString() + "': cannot write '"
+                       + localFile.toStdString() + "': " + reason);
+    }
 }
 
 // One command through libcurl's quote list. The command is marked as one whose

@@ -1,6 +1,7 @@
 #pragma once
-// FTP client of the box connection, on one libcurl easy handle kept for the
-// whole connection (passive mode with plain PASV, binary transfers).
+// FTP client of the box connection, on one libcurl easy handle and the multi
+// handle that runs it, both kept for the whole connection (passive mode with
+// plain PASV, binary transfers).
 //
 // Every call blocks until it is done. Box paths go to the server unchanged
 // (blanks, '#', '?', '%', non-ASCII letters); a name holding CR, LF or NUL is
@@ -68,12 +69,15 @@ private:
     void requireConnected(const char* what);
     void checkControlConnection();
     void dropConnection();
+    void closeHandles();
+    void renewHandles();
     QByteArray urlFor(const QString& path, bool folder) const;
     QStringList command(const QString& line, bool mayFail, const char* what);
     QStringList listing(const QString& folder, bool namesOnly);
     void perform(Call& call, const char* what, const QString& subject);
 
-    void* m_curl = nullptr; // CURL*
+    void* m_curl = nullptr;  // CURL*, the options of one call
+    void* m_multi = nullptr; // CURLM*, runs the calls and keeps the connection
     QString m_host;
     quint16 m_port = 21;
     QByteArray m_user;
