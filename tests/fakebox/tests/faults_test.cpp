@@ -38,11 +38,21 @@ std::string leftoversOf(const fs::path& stateDir, int initPid)
         found += "state folder; ";
     if (initPid > 0 && running(initPid))
         found += "supervisor process; ";
-    for (const auto& e : fs::directory_iterator("/proc")) {
-        std::string cmdline = readText(e.path() / "cmdline");
-        if (cmdline.find(stateDir.string()) != std::string::npos)
-            found += "process " + e.path().filename().string() + "; ";
+    // Processes come and go while /proc is listed, which can cut a listing short: list again.
+    std::string processes;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        processes.clear();
+        ec.clear();
+        for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+            std::string cmdline = readText(it->path() / "cmdline");
+            if (cmdline.find(stateDir.string()) != std::string::npos)
+                processes += "process " + it->path().filename().string() + "; ";
+        }
+        if (!ec)
+            break;
     }
+    found += ec ? "unreadable process list; " : processes;
     if (readText("/proc/mounts").find(stateDir.string()) != std::string::npos)
         found += "mount; ";
     std::string loops;
