@@ -53,4 +53,16 @@ void detectDeadPeer(long long socket)
 #endif
 }
 
+void acknowledgeAtOnce(long long socket)
+{
+#ifdef TCP_QUICKACK
+    if (socket < 0)
+        return;
+    int on = 1; // the system falls back to delayed ACKs by itself, so this is set after every read
+    setsockopt(static_cast<int>(socket), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    (void)socket;
+#endif
+}
+
 } // namespace tk

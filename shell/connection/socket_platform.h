@@ -11,4 +11,9 @@ bool socketIsStale(long long socket);
 // (TCP keep-alive probes), so that a wait on it ends.
 void detectDeadPeer(long long socket);
 
+// Acknowledges what was just read without the usual delay (where the system offers it).
+// A telnet server that holds back its echo until its first bytes are acknowledged then
+// answers each command in one round trip instead of waiting out the delayed ACK.
+void acknowledgeAtOnce(long long socket);
+
 } // namespace tk

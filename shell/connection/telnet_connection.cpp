@@ -103,6 +103,7 @@ void TelnetConnection::handleEvent(telnet_event_t* event)
 void TelnetConnection::onReadyRead()
 {
     const QByteArray raw = m_socket->readAll();
+    acknowledgeAtOnce(m_socket->socketDescriptor());
     if (!m_telnet || raw.isEmpty())
         return;
     m_received.clear();
