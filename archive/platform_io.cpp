@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +18,7 @@ namespace {
 
 [[noreturn]] void raiseErrno()
 {
-    throw EInOutError(ioCodeFromErrno(errno));
+    throw EInOutError::fromErrno(errno);
 }
 
 }  // namespace
@@ -151,7 +152,7 @@ void RandomFile::write(const std::uint8_t* data, std::size_t size)
             raiseErrno();
         }
         if (put == 0)
-            throw EInOutError(kIoDiskFull);
+            throw EInOutError(kIoDiskFull, std::strerror(ENOSPC));
         position_ += put;
         data += put;
         size -= static_cast<std::size_t>(put);

@@ -372,7 +372,7 @@ std::size_t FileArchiveInput::read(std::uint8_t* data, std::size_t size)
         throw EInOutError(kIoFileNotOpen);
     const std::size_t got = std::fread(data, 1, size, file_);
     if (got < size && std::ferror(file_))
-        throw EInOutError(ioCodeFromErrno(errno));
+        throw EInOutError::fromErrno(errno);
     return got;
 }
 
@@ -385,7 +385,7 @@ void FileArchiveInput::seek(std::int64_t offset)
                            ? std::fseek(file_, 0, SEEK_END)
                            : std::fseek(file_, static_cast<long>(offset), SEEK_SET);
     if (result != 0)
-        throw EInOutError(ioCodeFromErrno(errno));
+        throw EInOutError::fromErrno(errno);
 }
 
 FolderOutput::~FolderOutput()
@@ -405,7 +405,7 @@ int FolderOutput::create(const std::string& name)
 void FolderOutput::write(const std::uint8_t* data, std::size_t size)
 {
     if (std::fwrite(data, 1, size, file_) != size)
-        throw EInOutError(ioCodeFromErrno(errno));
+        throw EInOutError::fromErrno(errno);
 }
 
 int FolderOutput::close(std::uint32_t dosDateTime)

@@ -1,6 +1,7 @@
 #include "zip_component.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "messages.h"
@@ -17,9 +18,14 @@ WarningBox& warningBox()
 
 }  // namespace
 
-EInOutError::EInOutError(int code)
-    : std::runtime_error("I/O error " + decimalText(code)), ErrorCode(code)
+EInOutError::EInOutError(int code, const std::string& reason)
+    : std::runtime_error("I/O error " + decimalText(code) + (reason.empty() ? "" : ": " + reason)), ErrorCode(code)
 {
+}
+
+EInOutError EInOutError::fromErrno(int error)
+{
+    return EInOutError(ioCodeFromErrno(error), std::strerror(error));
 }
 
 void setWarningBox(WarningBox box)

@@ -23,9 +23,12 @@ using TZipProgress = std::function<void(TZipBase& Sender, std::int16_t AProgress
 using TZipError = std::function<void(TZipBase& Sender, const std::string& ErrorMsg)>;
 
 // The platform's input/output error: a failed block read or write, positioning or cutting.
+// Its text is "I/O error <code>", followed by the system's reason when one is known.
 class EInOutError : public std::runtime_error {
 public:
-    explicit EInOutError(int code);
+    explicit EInOutError(int code, const std::string& reason = {});
+    // The error for the errno of a failed system call.
+    static EInOutError fromErrno(int error);
     int ErrorCode;
 };
 

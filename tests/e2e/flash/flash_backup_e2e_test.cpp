@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -322,6 +325,7 @@ TEST_F(FlashBackupE2E, FullDiskKeepsTheEarlierBackup)
         {"while the dumps are fetched", smallTemp, "3m", QStringLiteral("'/tmp/cimg'")},
         {"while the archive is written", smallBackups, "4m", QStringLiteral("I/O error 101")},
     };
+    const QString systemReason = QString::fromLocal8Bit(std::strerror(ENOSPC));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SmallDisk disk(c.disk, c.size);
@@ -337,6 +341,8 @@ TEST_F(FlashBackupE2E, FullDiskKeepsTheEarlierBackup)
         backUpInto(archive);
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told.first().text.contains(c.reason))
+            << people.told.first().text.toStdString();
+        EXPECT_TRUE(people.told.first().text.contains(systemReason))
             << people.told.first().text.toStdString();
         EXPECT_TRUE(people.asked.isEmpty());
         EXPECT_EQ(readAll(archive), before);
