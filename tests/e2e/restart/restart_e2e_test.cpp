@@ -4,6 +4,7 @@
 #include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
 #include "shell/testing/scripted_people.h"
+#include "restart_window.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -23,9 +24,9 @@ namespace {
 
 struct Restart {
     std::unique_ptr<FakeBox> box;
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
     ScriptedPeople people;
+    std::unique_ptr<tk::testing::RestartWindow> window;
+    TForm1* form = nullptr;
     BoxSession* session = nullptr;
     BoxRestart* restart = nullptr;
     // Whether the main window was enabled when each question was asked.
@@ -34,19 +35,10 @@ struct Restart {
     explicit Restart(const FakeBox::Options& boxOptions = {})
     {
         box = FakeBox::up(boxOptions);
-        TForm1::Options options;
-        options.programDir = dir.path();
-        options.systemTemp = dir.path();
-        options.keyFile = dir.filePath("key");
-        form = std::make_unique<TForm1>(options);
-        form->TempDir = dir.filePath("tktmp");
-        for (int i = 0; i < kTextCount; ++i)
-            form->LocaleTexts[size_t(i)] = QString("text%1").arg(i);
-        form->IP->setText(QString::fromStdString(box->address()));
-        form->Login->setText("root");
-        form->Password->setText("quilpane");
-        session = &attachBoxSession(*form);
-        restart = &attachBoxRestart(*form);
+        window = std::make_unique<tk::testing::RestartWindow>(QString::fromStdString(box->address()));
+        form = window->form.get();
+        session = window->session;
+        restart = window->restart;
         people.onAsk = [this](const Question&) { enabledWhenAsked << form->PageControl1->isEnabled(); };
     }
 

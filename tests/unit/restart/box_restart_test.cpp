@@ -3,6 +3,7 @@
 #include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
 #include "shell/testing/scripted_people.h"
+#include "restart_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,27 +24,10 @@ const char* const DeadBox = "127.0.99.2";
 // A telnet port that notes every connection (binding port 23 needs root).
 const char* const WatchedBox = "127.0.99.1";
 
-struct Window {
-    QTemporaryDir dir;
-    std::unique_ptr<TForm1> form;
+struct Window : tk::testing::RestartWindow {
     ScriptedPeople people;
 
-    explicit Window(const QString& address)
-    {
-        TForm1::Options options;
-        options.programDir = dir.path();
-        options.systemTemp = dir.path();
-        options.keyFile = dir.filePath("key");
-        form = std::make_unique<TForm1>(options);
-        form->TempDir = dir.filePath("tktmp");
-        for (int i = 0; i < kTextCount; ++i)
-            form->LocaleTexts[size_t(i)] = QString("text%1").arg(i);
-        form->IP->setText(address);
-        form->Login->setText("root");
-        form->Password->setText("quilpane");
-        attachBoxSession(*form);
-        attachBoxRestart(*form);
-    }
+    explicit Window(const QString& address) : RestartWindow(address) {}
 };
 
 } // namespace
