@@ -13,12 +13,15 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace tk::settings {
 
@@ -54,7 +57,7 @@ void SettingsPage::SB_SETTINGSDIRClick()
     FileChoice choice;
     choice.kind = FileChoice::OpenFile;
     choice.title = GetStr(111);
-    choice.initialFolder = m_form.LastSettingsDir;
+    choice.initialFolder = m_form.LastSettingsDir.isEmpty() ? QDir::homePath() : m_form.LastSettingsDir;
     choice.filter = QStringLiteral("Dreambox Bouquets & Settings (*.xml *.tv *.radio *.epl)");
     const QString chosen = people().choose(choice);
     if (chosen.isEmpty()) {
@@ -154,7 +157,7 @@ QString SettingsPage::GetStr(int index) const
 
 void SettingsPage::setProgress(int value, const QString& label)
 {
-    m_form.WAITform->GA->setValue(value);
+    m_form.WAITform->GA->setValue(std::clamp(value, 0, 100));
     m_form.WAITform->GALabel->setText(label);
 }
 

@@ -132,7 +132,9 @@ bool BoxConnection::TempDirAndConnect(int mode)
     if (mode == 0) {
         m_inOperation = true;
         m_host.Enable_All_Panels(false);
-        m_host.TEMP_DIR(true);
+        // A temporary folder that failed its check is never used; the user has been told.
+        if (!m_host.TEMP_DIR(true))
+            return false;
         const int result = TELNETConnect();
         if (result == 0) {
             FTPConnect();

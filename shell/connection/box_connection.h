@@ -51,8 +51,10 @@ public:
     LineParser& parser() { return m_parser; }
     TransferProgress& progress() { return m_progress; }
 
-    // Mode 0 connects (returns whether the login worked; a failed login has
-    // been told to the user), mode 1 disconnects in any state (returns false).
+    // Mode 0 connects (returns whether the login worked; a failed login or a
+    // temporary folder that failed its check has been told to the user, and
+    // nothing was connected then), mode 1 disconnects in any state (returns
+    // false).
     bool TempDirAndConnect(int mode);
     // From mode 0 until mode 1.
     bool inOperation() const { return m_inOperation; }
