@@ -84,6 +84,12 @@ public:
     // TempDir/pcName (default: the box file's name) is replaced.
     std::optional<QStringList> fetchReplyFile(const QString& boxPath, qint64 minBytes = 0,
                                               const QString& pcName = {});
+    // Removes files from the box after a failure or when the program closes:
+    // interrupts what runs in the foreground, then runs rm and waits at most
+    // waitMs for it, also while the program is closing; over FTP when only
+    // that connection stands. Never fails.
+    void removeBoxFiles(const QStringList& boxPaths, int waitMs) noexcept;
+
     // The box calls its own web interface at path, then the prompt is awaited
     // for at most waitMs (0: no limit; negative: no wait).
     void sendWebRequest(const QString& path, int waitMs);
@@ -103,6 +109,8 @@ public:
     // Keep-alive NOOP of the FTP connection (skipped while a transfer runs or
     // when FTP is not connected).
     void keepAliveNoop();
+    // The keep-alive of the archive writer's progress: a failure is only noted.
+    void packingKeepAlive();
 
     // How waits sleep; tests count the passes with it.
     void setSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }

@@ -16,6 +16,7 @@ namespace tk {
 namespace {
 
 constexpr unsigned BeepError = 16;
+constexpr int CleanUpMs = 3000;
 
 const QString RbBoxPath = QStringLiteral("/tmp/rb");
 const QString RebootPath = QStringLiteral("/cgi-bin/admin?command=reboot");
@@ -64,6 +65,7 @@ void BoxRestart::RIAVVIA()
             const std::optional<QString> failure = startRb();
             try {
                 if (failure) {
+                    m_connection.removeBoxFiles({RbBoxPath}, CleanUpMs);
                     m_host.TkDebug("rb: " + *failure);
                     m_host.MyDlg("The box could not be restarted:\r" + *failure, Question::Error, Question::Ok, 0,
                                  BeepError);
@@ -76,6 +78,7 @@ void BoxRestart::RIAVVIA()
         }
     } catch (...) {
         error = std::current_exception();
+        m_connection.removeBoxFiles({RbBoxPath}, CleanUpMs);
     }
     closeConnection();
     if (error)

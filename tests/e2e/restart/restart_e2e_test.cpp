@@ -113,6 +113,7 @@ TEST(RestartE2E, HardRestartTellsWhenRbFails)
         EXPECT_EQ(told.kind, Question::Error);
         EXPECT_EQ(told.buttons, Question::Ok);
         EXPECT_FALSE(r.restarted()) << c.answer;
+        EXPECT_EQ(r.box->run("test -e /tmp/rb").status, 1) << c.answer;
         r.expectClosedBracket();
     }
 }
