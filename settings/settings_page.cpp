@@ -6,6 +6,7 @@
 #include "settings/receive.h"
 #include "settings/send.h"
 #include "shell/main_form.h"
+#include "shell/error_text.h"
 #include "shell/people.h"
 #include "shell/wait_form.h"
 #include "shell/tk_application.h"
@@ -112,11 +113,11 @@ void SettingsPage::SB_riceviSettingsClick()
     openWaitWindow(23, 23);
     try {
         if (m_link.connect()) {
-            receiveIntoFolder(m_link.ftp(), *this,
-                              m_form.ProgramDir + u'/' + QLatin1String(kLastSettingsFolder),
-                              m_form.CB_Tlist2->isChecked(), m_form.RemoteDirList);
+            const QString target = m_form.DataDir + u'/' + QLatin1String(kLastSettingsFolder);
+            QDir().mkpath(m_form.DataDir);
+            receiveIntoFolder(m_link.ftp(), *this, target, m_form.CB_Tlist2->isChecked(), m_form.RemoteDirList);
             m_link.disconnect();
-            MyDlg(GetStr(223), kInformation, kButtonOk, 0, kBeepDefault);
+            MyDlg(GetStr(223) + u'\r' + QDir::toNativeSeparators(target), kInformation, kButtonOk, 0, kBeepDefault);
         } else {
             m_link.disconnect();
         }
@@ -136,6 +137,11 @@ void SettingsPage::SB_inviaSettingsClick()
             if (RESTORE_SETTINGS(m_link, *this, m_form.SettingsDir, QStringLiteral("/"), m_form.CB_Tlist1->isChecked()))
                 MyDlg(GetStr(115), kInformation, kButtonOk, 0, kBeepDefault);
         }
+    } catch (const std::exception& e) {
+        closeWaitWindow();
+        m_link.disconnect();
+        // The user learns which operation failed, then why.
+        throw Error(QStringLiteral("Settings not sent: ") + QString::fromUtf8(e.what()));
     } catch (...) {
         closeWaitWindow();
         m_link.disconnect();

@@ -3,12 +3,12 @@
 #include "fakebox/fakebox.h"
 #include "program_fixture.h"
 
-#include "settings/selection.h"
 #include "shell/wait_form.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,13 +63,21 @@ protected:
     QString boxPath(const std::string& path) const { return QString::fromStdString(box->path(path).string()); }
     Files boxEnigma() const { return filesIn(boxPath(kEnigma)); }
 
-    // The names of the box's Enigma folder that a receive brings.
+    // The files of the box's Enigma folder that a receive brings: the channel lists, bouquets
+    // and configuration, the timer list when asked for; never a copy (".bak") or other file.
     Files expectedReceive(bool withTimer) const
     {
+        QStringList names{"bouquets",          "config",          "playlist.epl",
+                          "services",          "timeOffsetMap",   "userbouquet.6d38ad4c.tv",
+                          "userbouquet.6d38ad4d.radio", "userbouquets.radio.epl", "userbouquets.tv.epl"};
+        if (withTimer)
+            names << "timer.epl";
+        Files onBox = boxEnigma();
         Files expected;
-        for (const auto& [name, bytes] : boxEnigma())
-            if (settings::receiveSelects(name, withTimer))
-                expected[name] = bytes;
+        for (const QString& name : names) {
+            EXPECT_TRUE(onBox.count(name)) << name.toStdString();
+            expected[name] = onBox[name];
+        }
         return expected;
     }
 
@@ -106,6 +114,7 @@ TEST_F(SettingsE2E, ReceiveBringsExactlyTheSelectedFilesIntoMyLastSettings)
     QDir().mkpath(last + "/kept");
     writeFile(last + "/userbouquet.stale.tv", "stale");
     writeFile(last + "/kept/note", "mine");
+    writeFile(boxPath(kEnigma + "/notes.txt"), "not settings");
 
     Files expected = expectedReceive(true);
     ASSERT_TRUE(expected.count("timer.epl"));
@@ -127,14 +136,16 @@ TEST_F(SettingsE2E, ReceiveBringsExactlyTheSelectedFilesIntoMyLastSettings)
 
     EXPECT_EQ(filesIn(last), expected);
     EXPECT_TRUE(QFile::exists(last + "/kept/note"));
-    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223)});
+    // The message says where the settings went: the user's data folder, not the program's.
+    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223) + "\r" + last});
+    EXPECT_FALSE(last.startsWith(program->programDir() + "/My Last Settings"));
     EXPECT_TRUE(program->people.told.isEmpty());
     EXPECT_TRUE(labels.contains("20") && labels.contains("28") && labels.contains("36")) << labels.join(' ').toStdString();
     EXPECT_FALSE(labels.join(' ').contains('%'));
     EXPECT_FALSE(form.WAITform->isVisible());
     EXPECT_TRUE(form.PageControl1->isEnabled());
     // No partial folder stays beside it.
-    EXPECT_EQ(QDir(program->programDir()).entryList({"My Last Settings*"}, QDir::Dirs), QStringList{"My Last Settings"});
+    EXPECT_EQ(QDir(QFileInfo(last).path()).entryList({"My Last Settings*"}, QDir::Dirs), QStringList{"My Last Settings"});
 
     // Without the timer list the next receive leaves it out.
     form.CB_Tlist2->setChecked(false);
@@ -155,7 +166,7 @@ TEST_F(SettingsE2E, TheSatelliteListIsOptionalAndTakesItsProperName)
     form.SB_riceviSettings->click();
     EXPECT_FALSE(QFile::exists(last + "/satellites.xml"));
     EXPECT_EQ(filesIn(last), expectedReceive(true));
-    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223)});
+    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223) + "\r" + program->lastSettingsDir()});
 
     writeFile(boxPath("/var/etc/Satellites.XML"), satellites);
     form.SB_riceviSettings->click();
@@ -177,7 +188,7 @@ TEST_F(SettingsE2E, AFailedReceiveLeavesTheLastReceiveAsItWas)
     const auto expectUntouched = [&](const char* fault) {
         SCOPED_TRACE(fault);
         EXPECT_EQ(filesIn(last), before);
-        EXPECT_EQ(QDir(program->programDir()).entryList({"My Last Settings*"}, QDir::Dirs),
+        EXPECT_EQ(QDir(program->userDataDir()).entryList({"My Last Settings*"}, QDir::Dirs),
                   QStringList{"My Last Settings"});
         ASSERT_EQ(program->people.told.size(), 1);
         EXPECT_TRUE(program->people.told[0].text.startsWith("Settings not received"))
@@ -198,8 +209,8 @@ TEST_F(SettingsE2E, AFailedReceiveLeavesTheLastReceiveAsItWas)
     // Once the first file has arrived in the fresh folder, the box goes away.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (const QString& d : QDir(program->programDir()).entryList({"My Last Settings.*"}, QDir::Dirs)) {
-            if (watch.isActive() && !QDir(program->programDir() + u'/' + d).entryList(QDir::Files).isEmpty()) {
+        for (const QString& d : QDir(program->userDataDir()).entryList({"My Last Settings.*"}, QDir::Dirs)) {
+            if (watch.isActive() && !QDir(program->userDataDir() + u'/' + d).entryList(QDir::Files).isEmpty()) {
                 watch.stop();
                 box->die();
             }
