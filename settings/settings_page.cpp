@@ -28,6 +28,7 @@ namespace tk::settings {
 
 namespace {
 constexpr int kConfigurationPage = 2;
+constexpr int kLabelMargin = 8;
 }
 
 SettingsPage::SettingsPage(TForm1& form, BoxConnection& connection)
@@ -100,8 +101,13 @@ void SettingsPage::showFolder()
 {
     const QString& folder = m_form.SettingsFolder;
     if (!folder.isEmpty()) {
-        m_form.LB_cartellaSettings->setText(shortFolderDisplay(folder));
-        m_form.LB_cartellaSettings->setToolTip(folder);
+        // The label grows with its text up to the page's edge; a longer text loses its middle,
+        // so the folder's own name at the end always shows.
+        QLabel* label = m_form.LB_cartellaSettings;
+        const int room = label->parentWidget()->width() - label->x() - kLabelMargin;
+        label->setText(label->fontMetrics().elidedText(shortFolderDisplay(folder), Qt::ElideMiddle, room));
+        label->adjustSize();
+        label->setToolTip(folder);
         m_form.SB_inviaSettings->setEnabled(true);
     } else {
         m_form.SB_inviaSettings->setEnabled(false);
