@@ -1,0 +1,27 @@
+#include "program.h"
+
+#include "flash/flash_page.h"
+#include "settings/settings_page.h"
+#include "shell/program_start.h"
+#include "shell/restart/box_restart.h"
+#include "shell/session/box_session.h"
+
+#include <QApplication>
+
+namespace tk {
+
+int runProgram(const TForm1::Options& options, const std::function<void(TForm1&)>& prepare)
+{
+    auto form = startProgram(options);
+    if (form->Terminated)
+        return 0;
+    attachBoxSession(*form);
+    attachBoxRestart(*form);
+    attachFlashPage(*form);
+    settings::attachSettingsPage(*form);
+    if (prepare)
+        prepare(*form);
+    return QApplication::exec();
+}
+
+} // namespace tk
