@@ -170,6 +170,25 @@ TEST_F(MainFormTest, AnErrorNoHandlerTookIsShownAndTheLoopGoesOn)
     EXPECT_TRUE(people.told[0].error);
 }
 
+// Labels show the box's texts and the PC's file names: a "<b>" in them is shown as it stands.
+TEST_F(MainFormTest, EveryLabelWithTextShowsItAsPlainText)
+{
+    form->INIT_TEXT_LABELS();
+    const QStringList boxAndFileTexts{"LBL1", "GALabel", "LBL_simplewait", "LB_cartellaSettings"};
+    QStringList checked;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() && !boxAndFileTexts.contains(label->objectName()))
+                continue;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText)
+                << label->objectName().toStdString() << " " << label->text().toStdString();
+            checked << label->objectName();
+        }
+    }
+    for (const QString& name : boxAndFileTexts)
+        EXPECT_TRUE(checked.contains(name)) << name.toStdString();
+}
+
 // The language list on the configuration page changes every caption as the user picks.
 TEST_F(MainFormTest, PickingAnotherLanguageInTheListChangesTheTexts)
 {
