@@ -50,6 +50,15 @@ const char* buildName(Build b)
 
 void PrintTo(Build b, std::ostream* os) { *os << buildName(b); }
 
+std::string buildTestName(Build b)
+{
+    switch (b) {
+    case Build::Host: return "Host";
+    case Build::ReceiverSim: return "ReceiverSim";
+    default: return "Receiver";
+    }
+}
+
 std::string patternBytes(size_t size, unsigned seed)
 {
     std::string out(size, '\0');

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tkbox {
@@ -17,6 +18,21 @@ enum class Build { Host, ReceiverSim, Receiver };
 const char* buildName(Build b);
 // Test names and messages show the build by name.
 void PrintTo(Build b, std::ostream* os);
+// "Host", "ReceiverSim", "Receiver": the build in a test's name.
+std::string buildTestName(Build b);
+
+// Name generators for parameterised tests: by build, and by (build, case with a `name`).
+struct ByBuild {
+    template <class Info>
+    std::string operator()(const Info& info) const { return buildTestName(info.param); }
+};
+struct ByBuildAndCase {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        return buildTestName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    }
+};
 
 // Bytes of a deterministic, non-repeating pattern.
 std::string patternBytes(size_t size, unsigned seed);

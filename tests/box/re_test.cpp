@@ -112,8 +112,7 @@ TEST_P(ReTest, ShortJffsDumpLeavesTheRestErased)
     EXPECT_TRUE(box.read("/dev/mtd/1") == dump + std::string(kJffs - dump.size(), '\xff'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ReTest, ::testing::Values(Build::Host, Build::ReceiverSim),
-                         [](const auto& info) { return info.param == Build::Host ? "Host" : "ReceiverSim"; });
+INSTANTIATE_TEST_SUITE_P(Builds, ReTest, ::testing::Values(Build::Host, Build::ReceiverSim), ByBuild());
 
 struct Refusal {
     const char* name;
@@ -171,10 +170,7 @@ TEST_P(ReRefusalTest, EndsBeforeErasingThePartitionConcerned)
 INSTANTIATE_TEST_SUITE_P(Cases, ReRefusalTest,
                          ::testing::Combine(::testing::Values(Build::Host, Build::ReceiverSim),
                                             ::testing::ValuesIn(kRefusals)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Build::Host ? "Host_" : "ReceiverSim_") +
-                                    std::get<1>(info.param).name;
-                         });
+                         ByBuildAndCase());
 
 // A chunk that never reads back equal: five rewrites, then a fatal line that the PC
 // program cannot take for one more verify error, and no restart.
