@@ -113,6 +113,14 @@ bool BoxRoot::exists(const std::string& boxPath) const { return fs::exists(hostP
 
 void BoxRoot::remove(const std::string& boxPath) const { fs::remove_all(hostPath(boxPath)); }
 
+void BoxRoot::installShell() const
+{
+    fs::create_directories(hostPath("/bin"));
+    fs::copy_file("/bin/busybox", hostPath("/bin/busybox"), fs::copy_options::overwrite_existing);
+    for (const char* tool : {"sh", "cp", "rm"})
+        fs::create_symlink("busybox", hostPath(std::string("/bin/") + tool));
+}
+
 void BoxRoot::makeFolder(const std::string& boxPath) const { fs::create_directories(hostPath(boxPath)); }
 
 BoxRoot::Process BoxRoot::start(Build build, const std::string& program, const std::vector<std::string>& args,

@@ -41,6 +41,9 @@ public:
     bool exists(const std::string& boxPath) const;
     void remove(const std::string& boxPath) const;
     void makeFolder(const std::string& boxPath) const;
+    // The machine's static busybox as the box's /bin/sh, cp and rm, for programs that run
+    // shell commands.
+    void installShell() const;
     // A small tmpfs over a box folder, only inside the program's own mount namespace.
     void mountTmpfs(const std::string& boxPath, unsigned kib) { tmpfs_.push_back({boxPath, kib}); }
 

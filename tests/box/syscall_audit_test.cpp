@@ -76,6 +76,12 @@ const Scenario kScenarios[] = {
     {"BkFullTmp", Build::ReceiverSim, "bk", {}, [](BoxRoot& b) { b.mountTmpfs("/tmp", 600); }},
     {"RbRealRequest", Build::Receiver, "rb", {}, [](BoxRoot&) {}},
     {"Df2", Build::Receiver, "df2", {"/mnt/usb"}, [](BoxRoot&) {}},
+    {"CjMerge", Build::Receiver, "cj_merge", {}, [](BoxRoot& b) {
+         b.installShell();
+         b.write("/var/tuxbox/config/enigma/config", "i:/a=1\n");
+         b.write("/bin/CJ_data", "i:/a");
+         b.write("/bin/CJ_old", "i:/a=2\n");
+     }},
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
