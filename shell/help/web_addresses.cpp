@@ -7,9 +7,9 @@ namespace tk {
 const WebAddresses& defaultWebAddresses()
 {
     static const WebAddresses addresses{
-        QStringLiteral("https://www.ferolink.net/"),
-        QStringLiteral("https://www.orvanta.net/tunerkeeper/"),
-        QStringLiteral("https://www.orvanta.net/tunerkeeper/TKversion"),
+        QStringLiteral("https://www.ferolink.example/"),
+        QStringLiteral("https://www.orvanta.example/tunerkeeper/"),
+        QStringLiteral("https://www.orvanta.example/tunerkeeper/TKversion"),
     };
     return addresses;
 }
