@@ -2,6 +2,7 @@
 
 #include "flash/flash_page.h"
 #include "settings/settings_page.h"
+#include "shell/help/help_and_links.h"
 #include "shell/program_start.h"
 #include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
@@ -17,6 +18,7 @@ int runProgram(const TForm1::Options& options, const std::function<void(TForm1&)
         return 0;
     attachBoxSession(*form);
     attachBoxRestart(*form);
+    attachHelpAndLinks(*form);
     attachFlashPage(*form);
     settings::attachSettingsPage(*form);
     if (prepare)

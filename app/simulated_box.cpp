@@ -4,9 +4,12 @@
 #include "shell/program_folders.h"
 #include "shell/settings_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+
+#include <cstdio>
 
 namespace tk {
 
@@ -34,6 +37,15 @@ std::optional<SimulatedBoxRun> SimulatedBoxRun::fromArguments(const QStringList&
             *why = QStringLiteral("cannot make a folder for the run: ") + run.m_folder->errorString();
         return std::nullopt;
     }
+    return run;
+}
+
+std::optional<SimulatedBoxRun> SimulatedBoxRun::fromCommandLine()
+{
+    QString why;
+    auto run = fromArguments(QCoreApplication::arguments(), &why);
+    if (!run)
+        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
     return run;
 }
 

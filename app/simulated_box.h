@@ -19,6 +19,8 @@ class SimulatedBoxRun {
 public:
     // The run the arguments ask for; nullopt with the reason when they do not name a box.
     static std::optional<SimulatedBoxRun> fromArguments(const QStringList& arguments, QString* why);
+    // The run the program's command line asks for; nullopt after the reason went to stderr.
+    static std::optional<SimulatedBoxRun> fromCommandLine();
 
     // The window's folders: the run's own, with a copy of the user's settings file.
     TForm1::Options options() const;

@@ -5,18 +5,13 @@
 #include "shell/tk_application.h"
 #include "simulated_box.h"
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
     tk::TkApplication app(argc, argv);
     tk::setUpApplication(app);
-    QString why;
-    const auto run = tk::SimulatedBoxRun::fromArguments(QCoreApplication::arguments(), &why);
-    if (!run) {
-        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+    const auto run = tk::SimulatedBoxRun::fromCommandLine();
+    if (!run)
         return 2;
-    }
     tkInitBoxResources();
     return tk::runProgram(run->options(), [&](TForm1& form) { run->fillIn(form); });
 }

@@ -24,12 +24,9 @@ int main(int argc, char** argv)
 {
     tk::TkApplication app(argc, argv);
     tk::setUpApplication(app);
-    QString why;
-    const auto run = tk::SimulatedBoxRun::fromArguments(QCoreApplication::arguments(), &why);
-    if (!run) {
-        say(why);
+    const auto run = tk::SimulatedBoxRun::fromCommandLine();
+    if (!run)
         return 2;
-    }
     tkInitBoxResources();
     tk::ScriptedPeople people;
     people.choices << qEnvironmentVariable("TK_DRIVER_BACKUP");
