@@ -1,8 +1,11 @@
 #include "simulated_box.h"
 
+#include "program.h"
+#include "resources/box/box_resources.h"
 #include "shell/connection/box_address.h"
 #include "shell/program_folders.h"
 #include "shell/settings_file.h"
+#include "shell/tk_application.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,13 +43,22 @@ std::optional<SimulatedBoxRun> SimulatedBoxRun::fromArguments(const QStringList&
     return run;
 }
 
-std::optional<SimulatedBoxRun> SimulatedBoxRun::fromCommandLine()
+int runAgainstSimulatedBox(int argc, char** argv, const std::function<void(TForm1&)>& prepare)
 {
+    TkApplication app(argc, argv);
+    setUpApplication(app);
     QString why;
-    auto run = fromArguments(QCoreApplication::arguments(), &why);
-    if (!run)
+    const auto run = SimulatedBoxRun::fromArguments(QCoreApplication::arguments(), &why);
+    if (!run) {
         std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
-    return run;
+        return 2;
+    }
+    tkInitBoxResources();
+    return runProgram(run->options(), [&](TForm1& form) {
+        run->fillIn(form);
+        if (prepare)
+            prepare(form);
+    });
 }
 
 TForm1::Options SimulatedBoxRun::options() const

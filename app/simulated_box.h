@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 namespace tk {
@@ -19,8 +20,6 @@ class SimulatedBoxRun {
 public:
     // The run the arguments ask for; nullopt with the reason when they do not name a box.
     static std::optional<SimulatedBoxRun> fromArguments(const QStringList& arguments, QString* why);
-    // The run the program's command line asks for; nullopt after the reason went to stderr.
-    static std::optional<SimulatedBoxRun> fromCommandLine();
 
     // The window's folders: the run's own, with a copy of the user's settings file.
     TForm1::Options options() const;
@@ -36,5 +35,10 @@ private:
     QString m_address, m_user, m_password;
     std::shared_ptr<QTemporaryDir> m_folder;
 };
+
+// The whole program against the box its command line names (the box programs must be the
+// host build's); `prepare` runs once the window is up with the box's login filled in.
+// Returns the exit code: 2 when the command line names no box.
+int runAgainstSimulatedBox(int argc, char** argv, const std::function<void(TForm1&)>& prepare = {});
 
 } // namespace tk

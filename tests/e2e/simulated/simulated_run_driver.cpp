@@ -2,10 +2,7 @@
 // started by scripts/with-simulated-box in place of tunerkeeper-simulated, it backs the box
 // up into the file named by TK_DRIVER_BACKUP, receives the box's settings, closes the window
 // and prints what it saw. Exit 0 when both operations ended with their closing messages.
-#include "program.h"
-#include "resources/box/box_resources.h"
 #include "shell/testing/scripted_people.h"
-#include "shell/tk_application.h"
 #include "simulated_box.h"
 
 #include <QDir>
@@ -13,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -22,29 +20,23 @@ void say(const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData
 
 int main(int argc, char** argv)
 {
-    tk::TkApplication app(argc, argv);
-    tk::setUpApplication(app);
-    const auto run = tk::SimulatedBoxRun::fromCommandLine();
-    if (!run)
-        return 2;
-    tkInitBoxResources();
-    tk::ScriptedPeople people;
-    people.choices << qEnvironmentVariable("TK_DRIVER_BACKUP");
+    std::unique_ptr<tk::ScriptedPeople> people;
     bool done = false;
-    const int status = tk::runProgram(run->options(), [&](TForm1& form) {
-        run->fillIn(form);
+    const int status = tk::runAgainstSimulatedBox(argc, argv, [&](TForm1& form) {
+        people = std::make_unique<tk::ScriptedPeople>();
+        people->choices << qEnvironmentVariable("TK_DRIVER_BACKUP");
         QTimer::singleShot(0, &form, [&] {
             form.SB_flashBackup->click();
             form.SB_riceviSettings->click();
-            for (const tk::Question& q : people.asked)
+            for (const tk::Question& q : people->asked)
                 say(QStringLiteral("asked: ") + QString(q.message).replace(u'\r', u'|'));
-            for (const tk::PlainMessage& m : people.told)
+            for (const tk::PlainMessage& m : people->told)
                 say(QStringLiteral("told: ") + QString(m.text).replace(u'\r', u'|'));
             const QString received = form.DataDir + QStringLiteral("/My Last Settings");
             say(QStringLiteral("received: ") + QDir(received).entryList(QDir::Files).join(u' '));
-            done = people.told.isEmpty() && people.asked.size() == 2
-                   && people.asked[0].message == form.GetStr(188)
-                   && people.asked[1].message.startsWith(form.GetStr(223));
+            done = people->told.isEmpty() && people->asked.size() == 2
+                   && people->asked[0].message == form.GetStr(188)
+                   && people->asked[1].message.startsWith(form.GetStr(223));
             form.close();
         });
     });
