@@ -11,11 +11,15 @@
 #include "test_host.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTableWidget>
@@ -287,4 +291,71 @@ TEST_F(TerminalE2E, AFailedFtpLoginIsToldAndTheWindowStaysClosed)
     host.pass = QString::fromStdString(box->options().password);
     open(QStringLiteral("/"));
     EXPECT_TRUE(waitFor([&] { return form->AutoLoginDone(); }));
+}
+
+namespace {
+
+QByteArray unzipEntry(const QString& archive, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    unzip.waitForFinished(60000);
+    return unzip.readAllStandardOutput();
+}
+
+QByteArray fileBytes(const std::filesystem::path& path)
+{
+    QFile f(QString::fromStdString(path.string()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(TerminalBesideABackupE2E, ABackupWorksWhileTheTerminalIsOpenAndWhenItClosesMidway)
+{
+    TK_REQUIRE_FAKEBOX();
+    QTemporaryDir work;
+    tk::ScriptedPeople people;
+    auto box = tk::FakeBox::up();
+    ProgramFolder folder(work.filePath(QStringLiteral("program")));
+    ProgramUnderTest program(folder, box->address(), box->options().user, box->options().password);
+    TForm1& form = program.form();
+    TTelnetForm& terminal = tk::attachTerminalWindow(form);
+
+    // The configuration page's button opens it in "/".
+    form.SBrivarIrovoz->click();
+    ASSERT_TRUE(terminal.isVisible());
+    EXPECT_EQ(terminal.StartDir(), QStringLiteral("/"));
+    ASSERT_TRUE(waitFor([&] { return terminal.AutoLoginDone() && atPrompt(terminal, QStringLiteral("/")); }));
+    ASSERT_TRUE(waitFor([&] { return !terminal.session().DirEntries().isEmpty(); }));
+
+    // The terminal closes while the backup moves the first partition.
+    TWAITform* wait = form.WAITform;
+    bool closedMidway = false;
+    QObject::connect(wait->GA, &QProgressBar::valueChanged, wait, [&] {
+        if (!closedMidway && wait->LBL1->text() == form.GetStr(207) && terminal.isVisible()) {
+            closedMidway = true;
+            EXPECT_TRUE(program.connection().inOperation());
+            terminal.close();
+            EXPECT_TRUE(QDir(form.TempDir).exists());
+            EXPECT_TRUE(program.connection().IdFTP1().isConnected());
+        }
+    });
+    const QString archive = work.filePath(QStringLiteral("box.tkz"));
+    people.choices = QStringList{archive};
+    program.pressBackup();
+
+    EXPECT_TRUE(closedMidway);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 1);
+    EXPECT_EQ(people.asked.first().message, form.GetStr(188));
+    EXPECT_TRUE(unzipEntry(archive, QStringLiteral("jimg")) == fileBytes(box->path("/dev/mtd/1")));
+    EXPECT_TRUE(unzipEntry(archive, QStringLiteral("cimg")) == fileBytes(box->path("/dev/mtd/0")));
+    EXPECT_FALSE(terminal.isVisible());
+    EXPECT_FALSE(terminal.session().isStarted());
+    EXPECT_FALSE(QDir(form.TempDir).exists());
+
+    // Opened again after it: a new login in the same place.
+    tk::openTerminal(form, QStringLiteral("/tmp"));
+    EXPECT_TRUE(waitFor([&] { return terminal.AutoLoginDone() && atPrompt(terminal, QStringLiteral("/tmp")); }));
 }
