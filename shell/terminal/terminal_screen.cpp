@@ -117,6 +117,7 @@ TerminalScreen::TerminalScreen(QObject* parent)
     vterm_color_rgb(&foreground, 0xC0, 0xC0, 0xC0);
     vterm_color_rgb(&background, 0, 0, 0);
     vterm_state_set_default_colors(state, &foreground, &background);
+    vterm_state_set_bold_highbright(state, 1); // bold colours are the bright ones, as on a VT100 console
     static const VTermScreenCallbacks callbacks = {
         &Callbacks::damage,
         nullptr, // moverect: repainted through damage
