@@ -251,6 +251,21 @@ TEST_F(TerminalE2E, CopiesAndPastesThroughTheClipboard)
     EXPECT_EQ(longestRunOfX(), 499 - 20);
 }
 
+TEST_F(TerminalE2E, ABoxThatGoesAwayIsToldOnTheScreen)
+{
+    open(QStringLiteral("/"));
+    ASSERT_TRUE(waitFor([&] { return form->AutoLoginDone() && atPrompt(*form, QStringLiteral("/")); }));
+    box->die();
+    ASSERT_TRUE(waitFor([&] { return !form->session().connectionOpen(); }));
+    EXPECT_TRUE(waitFor([&] { return lastLine(*form).startsWith(QStringLiteral("Connection")); }))
+        << screenText(*form).toStdString();
+    // Keys and buttons now go nowhere; the window stays until it is closed.
+    typeLine(form->TnEmulVT1, QStringLiteral("cd /tmp"));
+    form->SpeedButton6->click();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->session().typedLine().text().isEmpty());
+}
+
 class RefusedTerminalE2E : public TerminalE2E {
 protected:
     tk::FakeBox::Options boxOptions() override
