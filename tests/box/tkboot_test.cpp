@@ -247,5 +247,38 @@ TEST(LoaderLogo, VideoRequestsInOrder)
     }
 }
 
+// The start script in an image's root: devfs, every loaded module but fb removed when the
+// image has modules for the running kernel, then the image's own start script. The
+// system's commands stand in as shell functions that log.
+TEST(LoaderStartScript, RemovesModulesAndStartsTheImage)
+{
+    if (auto why = BoxRoot::unavailable(Build::Host); !why.empty())
+        GTEST_SKIP() << why;
+    const char* boot =
+        "uname() { echo 2.4.21; }\n"
+        "mount() { echo \"mount $*\" >> /log; }\n"
+        "lsmod() { printf 'fb 1 0\\ndvb 2 1\\navs 3 0\\n'; }\n"
+        "rmmod() { echo \"rmmod $*\" >> /log; }\n"
+        ". /go\n"
+        "wait\n";
+    for (bool modules : {true, false}) {
+        BoxRoot box;
+        prepareLoaderBox(box, LoaderSetup{});
+        fs::copy_file(std::string(TK_SOURCE_DIR_BOX) + "/tkboot/go", box.hostPath("/go"));
+        box.write("/etc/init.d/rcS", "#!/bin/sh\necho started > /started\n");
+        fs::permissions(box.hostPath("/etc/init.d/rcS"), fs::perms(0755));
+        if (modules)
+            box.makeFolder("/lib/modules/2.4.21");
+        box.write("/boot.sh", boot);
+        box.write("/dev/null", "");  // devfs would bring it; the shell opens it for "&"
+        const std::string command = "chroot " + box.hostPath("") + " /bin/sh /boot.sh";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_EQ(box.read("/log"), modules ? "mount -t devfs dev /dev\nrmmod dvb\nrmmod avs\n"
+                                            : "mount -t devfs dev /dev\n");
+        EXPECT_EQ(box.read("/started"), "started\n");
+        EXPECT_FALSE(box.exists("/tmp/mod"));
+    }
+}
+
 }  // namespace
 }  // namespace tkbox

@@ -17,13 +17,30 @@ TEST(BoxResources, HoldTheProgramsOfTheirBuild)
 {
     tkInitBoxResources();
     const QString dir = QStringLiteral(TK_BOX_PROGRAM_DIR);
-    const char* names[][2] = {{"BK", "bk"}, {"RB", "rb"}, {"DF", "df2"}};
+    const char* names[][2] = {{"BK", "bk"}, {"RB", "rb"}, {"DF", "df2"}, {"TKBOOT", "tkboot"}};
     for (const auto& n : names) {
         const QByteArray embedded = fileBytes(QStringLiteral(":/box/") + n[0]);
         ASSERT_FALSE(embedded.isEmpty()) << n[0];
         EXPECT_EQ(embedded, fileBytes(dir + "/" + n[1])) << n[0];
         EXPECT_TRUE(embedded.startsWith("\x7f" "ELF")) << n[0];
     }
+}
+
+// The PC side counts a loader of 40000 bytes or less as missing.
+TEST(BoxResources, LoaderIsLargerThanTheMissingMark)
+{
+    tkInitBoxResources();
+    EXPECT_GT(fileBytes(QStringLiteral(":/box/TKBOOT")).size(), 40000);
+}
+
+// The start script is the same file in both builds: shell text with LF line ends.
+TEST(BoxResources, StartScriptIsTheSourceFile)
+{
+    tkInitBoxResources();
+    const QByteArray go = fileBytes(QStringLiteral(":/box/GO"));
+    EXPECT_EQ(go, fileBytes(QStringLiteral(TK_BOX_SOURCE_DIR) + "/tkboot/go"));
+    EXPECT_TRUE(go.startsWith("#!/bin/sh\n# Universal GO file - 107.4 to 108.2\n"));
+    EXPECT_FALSE(go.contains('\r'));
 }
 
 }  // namespace
