@@ -8,9 +8,8 @@ namespace tkbox {
 
 void prepareLoaderBox(BoxRoot& box, const LoaderSetup& setup)
 {
-    box.makeFolder("/bin");
-    fs::copy_file("/bin/busybox", box.hostPath("/bin/busybox"), fs::copy_options::overwrite_existing);
-    for (const char* applet : {"sh", "ls", "mount", "rm", "chmod", "uname", "cp", "[", "test"})
+    box.installShell();
+    for (const char* applet : {"ls", "mount", "chmod", "uname", "[", "test"})
         fs::create_symlink("busybox", box.hostPath(std::string("/bin/") + applet));
     for (const char* device : {"/dev/dbox/saa0", "/dev/dbox/avs0", "/dev/dvb/card0/video0", "/dev/video"})
         box.write(device, "");
