@@ -6,6 +6,7 @@
 #include "loader_box.h"
 
 #include "tkboot/canvas.h"
+#include "tkboot/menu.h"
 #include "tkboot/remote.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,8 @@ TEST(LoaderScreens, BothBuildsDrawTheSameMenu)
     picture(dissolving, host.cmap, "menu-dissolving");
     tkboot::dissolveSteps(c, 24, 64, nullptr);
     EXPECT_EQ(countNot(dissolving, 0), 0u);
+    tkboot::drawMissingGoScreen(c);
+    picture(dissolving, host.cmap, "missing-go");
 
     const Screens receiver = runMenu(Build::ReceiverSim);
     ASSERT_EQ(receiver.result.status, 255) << receiver.result.output;
