@@ -76,12 +76,32 @@ struct Scenario {
     const char* waitFor = nullptr;  // create /tmp/goc once this has been printed
 };
 
+// er and re end by starting rb at /tmp/rb (the host build: this machine starts no receiver
+// program without qemu).
+void prepareFlash(BoxRoot& b)
+{
+    b.write("/dev/mtd/3", std::string(0x600000, '\xff'));
+    b.write("/tmp/img", patternBytes(0x2B0000, 3));
+    b.install(Build::Host, "rb", "/tmp/rb");
+}
+
+void prepareRestore(BoxRoot& b)
+{
+    b.write("/tmp/jimg", patternBytes(0x1C0000, 4));
+    b.write("/tmp/cimg", patternBytes(0x600000, 5));
+    b.install(Build::Host, "rb", "/tmp/rb");
+}
+
 // The shipped programs, and the receiver's code with the simulated flash where the shipped
 // one cannot get past the real flash request on this machine (the copy loops, the wait).
 const Scenario kScenarios[] = {
     {"BkWholeBackup", Build::ReceiverSim, "bk", {}, [](BoxRoot&) {}, "--- Bkj END\n"},
     {"BkRealRequests", Build::Receiver, "bk", {}, [](BoxRoot&) {}},
     {"BkFullTmp", Build::ReceiverSim, "bk", {}, [](BoxRoot& b) { b.mountTmpfs("/tmp", 600); }},
+    {"ErWholeFlash", Build::ReceiverSim, "er", {}, prepareFlash},
+    {"ErRealRequests", Build::Receiver, "er", {}, prepareFlash},
+    {"ReWholeRestore", Build::ReceiverSim, "re", {}, prepareRestore, "--- RejW END\n"},
+    {"ReRealRequests", Build::Receiver, "re", {}, prepareRestore},
     {"RbRealRequest", Build::Receiver, "rb", {}, [](BoxRoot&) {}},
     {"Df2", Build::Receiver, "df2", {"/mnt/usb"}, [](BoxRoot&) {}},
     {"Unc", Build::Receiver, "unc", {"--extract=/out", "/img"}, [](BoxRoot& b) {
