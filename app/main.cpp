@@ -1,6 +1,7 @@
 // Tunerkeeper: backs up, restores and flashes the flash of a satellite receiver, runs its
 // multiboot system and moves its settings.
 #include "flash/flash_page.h"
+#include "multiboot/multiboot_page.h"
 #include "resources/box/box_resources.h"
 #include "settings/settings_page.h"
 #include "shell/program_start.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     tk::attachBoxSession(*form);
     tk::attachBoxRestart(*form);
     tk::attachFlashPage(*form);
+    tk::multiboot::attachMultibootPage(*form);
     tk::settings::attachSettingsPage(*form);
     return app.exec();
 }
