@@ -1,0 +1,376 @@
+// The multiboot scan, the loader's installation and its removal, from the buttons to the
+// messages, against the simulated receiver with its USB stick and hard disk.
+#include "fakebox/fakebox.h"
+#include "program_under_test.h"
+
+#include "multiboot/multiboot_page.h"
+#include "shell/controls.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace tk::multiboot {
+namespace {
+
+constexpr uid_t kFtpUid = 2001;
+const QColor kGreen(0, 255, 0);
+const QByteArray kDefaults = "1.0\nFlashImage\nyes\nyes\n";
+
+QByteArray resource(const char* name)
+{
+    QFile f(QStringLiteral(":/box/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class MultibootE2E : public ::testing::Test {
+protected:
+    void start(const FakeBox::Options& options = {})
+    {
+        box = FakeBox::up(options);
+        folder = std::make_unique<ProgramFolder>(dir.path());
+        program = std::make_unique<ProgramUnderTest>(*folder, box->address(), options.user, options.password);
+        page = attachMultibootPage(program->form());
+    }
+
+    // A file of the box as the box's firmware made it (its FTP user may replace it).
+    void put(const std::string& boxPath, const QByteArray& bytes, mode_t mode = 0644)
+    {
+        const std::filesystem::path p = box->path(boxPath);
+        std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.constData(), bytes.size());
+        ASSERT_EQ(chmod(p.c_str(), mode), 0) << boxPath;
+        ASSERT_EQ(chown(p.c_str(), kFtpUid, kFtpUid), 0) << boxPath;
+    }
+    QByteArray get(const std::string& boxPath) const
+    {
+        QFile f(QString::fromStdString(box->path(boxPath).string()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    bool exists(const std::string& boxPath) const { return std::filesystem::exists(box->path(boxPath)); }
+    mode_t modeOf(const std::string& boxPath) const
+    {
+        struct stat st {};
+        return stat(box->path(boxPath).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+    // A loader as big as the shipped one, with its configuration.
+    void putLoader(const QByteArray& cfg, qsizetype loaderSize = 42312)
+    {
+        put("/var/etc/tkboot", QByteArray(loaderSize, 'L'), 0755);
+        if (!cfg.isNull())
+            put("/var/etc/tkboot.cfg", cfg);
+    }
+    // The files of a box folder with their bytes.
+    std::map<std::string, QByteArray> filesIn(const std::string& boxFolder) const
+    {
+        std::map<std::string, QByteArray> files;
+        for (const auto& e : std::filesystem::directory_iterator(box->path(boxFolder)))
+            if (e.is_regular_file())
+                files[e.path().filename().string()] = get(boxFolder + "/" + e.path().filename().string());
+        return files;
+    }
+    // The box's /tmp holds nothing of the operation and nothing is mounted at /tmp/jf.
+    void expectBoxClean() const
+    {
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(box->path("/tmp")))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+        EXPECT_EQ(box->run("df").output.find("/tmp/jf"), std::string::npos);
+    }
+    QStringList messages() const
+    {
+        QStringList m;
+        for (const Question& q : people.asked)
+            m << q.message;
+        return m;
+    }
+    QStringList imageList() const
+    {
+        QStringList names;
+        for (int i = 0; i < form().LB_img->count(); ++i)
+            names << form().LB_img->item(i)->text();
+        return names;
+    }
+    TForm1& form() const { return program->form(); }
+    void scan() { form().SB_Multiboot->click(); }
+
+    QTemporaryDir dir;
+    ScriptedPeople people;
+    std::unique_ptr<FakeBox> box;
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<ProgramUnderTest> program;
+    MultibootPage* page = nullptr;
+};
+
+// Used share as the space reporter computes it.
+QString usedShare(const std::filesystem::path& mountPoint)
+{
+    struct statvfs s {};
+    if (statvfs(mountPoint.c_str(), &s) != 0)
+        return {};
+    const unsigned long long used = s.f_blocks - s.f_bfree, all = used + s.f_bavail;
+    return QString::number(all ? (used * 100 + all / 2) / all : 0) + u'%';
+}
+
+TEST_F(MultibootE2E, ScanListsTheImagesOfBothDevicesWithTheRunningAndTheDefaultImage)
+{
+    TK_REQUIRE_FAKEBOX();
+    FakeBox::Options o;
+    o.usbFreeKb = 50000;
+    o.usbImages = {"stick-one", "twin"};
+    o.hddFreeKb = 120000;
+    o.hddImages = {"alpha", "twin", "under_score"};
+    o.runningImage = "stick-one";
+    start(o);
+    putLoader("1.0\ntwin\nno\nyes\n");
+
+    scan();
+
+    EXPECT_EQ(messages(), QStringList{});
+    ASSERT_EQ(form().LB_inflash->count(), 1);
+    EXPECT_EQ(form().LB_inflash->item(0)->text(), QStringLiteral("FlashImage (2.4.21)"));
+    EXPECT_EQ(imageList(), (QStringList{"stick-one", "twin", "alpha", "twin", "under_score"}));
+    const MultibootState& s = page->state();
+    EXPECT_EQ(s.UsbImageCount, 2);
+    EXPECT_EQ(s.BootIndex, 4); // the disk's twin: the later of the two
+    EXPECT_EQ(s.ActiveIndex, 1);
+    EXPECT_TRUE(s.UsbMounted && s.HddMounted);
+    EXPECT_EQ(s.UsbFree, QStringLiteral("50000"));
+    EXPECT_EQ(s.HddFree, QStringLiteral("120000"));
+    EXPECT_EQ(form().USBlabel->text(), "50000 free\n" + usedShare(box->path("/mnt/usb")) + " used");
+    EXPECT_EQ(form().HDDlabel->text(), "120000 free\n" + usedShare(box->path("/hdd")) + " used");
+    EXPECT_EQ(form().USBled->brushColor(), kGreen);
+    EXPECT_EQ(form().HDDled->brushColor(), kGreen);
+    EXPECT_EQ(form().ST_immaginiUSB->text(), QStringLiteral("2 T-70 USB"));
+    EXPECT_EQ(form().ST_immaginiHDD->text(), QStringLiteral("3 T-70 HDD"));
+    // Written back as read, with the default that the scan found.
+    EXPECT_EQ(get("/var/etc/tkboot.cfg"), QByteArray("1.0\ntwin\nno\nyes\n"));
+    expectBoxClean();
+
+    // The default image selected: no boot choice, its device marked.
+    form().LB_img->setCurrentRow(3);
+    EXPECT_FALSE(form().SBboot->isEnabled());
+    EXPECT_TRUE(form().SBrimuovi->isEnabled());
+    EXPECT_TRUE(form().HDDhaveimage->isVisibleTo(&form()));
+    EXPECT_FALSE(form().USBhaveimage->isVisibleTo(&form()));
+    form().LB_img->setCurrentRow(0);
+    EXPECT_TRUE(form().SBboot->isEnabled());
+    EXPECT_TRUE(form().USBhaveimage->isVisibleTo(&form()));
+
+    const QString pictures = qEnvironmentVariable("TK_BINARY_DIR") + QStringLiteral("/pictures");
+    QDir().mkpath(pictures);
+    EXPECT_TRUE(form().grab().save(pictures + QStringLiteral("/multiboot_scan.png")));
+}
+
+TEST_F(MultibootE2E, ScanOfAMissingAndAnEmptyDeviceWritesTheFlashImageAsDefault)
+{
+    TK_REQUIRE_FAKEBOX();
+    FakeBox::Options o;
+    o.usbFreeKb = 30000; // a stick without images, no hard disk
+    start(o);
+    putLoader("1.0\ngone\nyes\nno\n");
+
+    scan();
+
+    EXPECT_EQ(messages(), QStringList{});
+    EXPECT_EQ(form().LB_inflash->count(), 1);
+    EXPECT_EQ(imageList(), QStringList{});
+    EXPECT_EQ(page->state().BootIndex, -1);
+    EXPECT_EQ(page->state().ActiveIndex, -1);
+    EXPECT_EQ(form().USBled->brushColor(), kGreen);
+    EXPECT_EQ(form().ST_immaginiUSB->text(), QStringLiteral("T-69 USB"));
+    EXPECT_EQ(form().HDDled->brushColor(), QColor(Qt::red));
+    EXPECT_EQ(form().HDDlabel->text(), QStringLiteral("T-68"));
+    EXPECT_FALSE(page->state().HddMounted);
+    EXPECT_EQ(get("/var/etc/tkboot.cfg"), QByteArray("1.0\nFlashImage\nyes\nno\n"));
+    expectBoxClean();
+}
+
+TEST_F(MultibootE2E, WithoutALoaderTheInstallIsOfferedAndNoLeavesTheBoxUntouched)
+{
+    TK_REQUIRE_FAKEBOX();
+    for (qsizetype loaderSize : {qsizetype(-1), qsizetype(40000)}) {
+        SCOPED_TRACE(loaderSize);
+        FakeBox::Options o;
+        o.hddFreeKb = 30000;
+        o.hddImages = {"alpha"};
+        start(o);
+        put("/var/etc/init", "#!/bin/sh\n/bin/start\n", 0755);
+        if (loaderSize > 0)
+            putLoader(QByteArray(kDefaults), loaderSize);
+        const auto before = filesIn("/var/etc");
+        people.asked.clear();
+        people.answers = {Question::ResultNo};
+
+        scan();
+
+        EXPECT_EQ(messages(), (QStringList{"T-74\rT-75", "T-77\rT-78"}));
+        ASSERT_EQ(people.asked.size(), 2);
+        EXPECT_EQ(people.asked[0].kind, Question::Confirmation);
+        EXPECT_EQ(people.asked[0].buttons, Question::YesNo);
+        EXPECT_EQ(people.asked[0].beep, 64u);
+        EXPECT_EQ(people.asked[1].kind, Question::Error);
+        EXPECT_EQ(people.asked[1].beep, 16u);
+        EXPECT_EQ(filesIn("/var/etc"), before);
+        EXPECT_EQ(form().LB_inflash->count(), 0);
+        EXPECT_EQ(form().HDDled->brushColor(), QColor(Qt::red));
+        expectBoxClean();
+        program.reset();
+        box.reset();
+    }
+}
+
+TEST_F(MultibootE2E, YesInstallsTheLoaderFilesAndTheHookLine)
+{
+    TK_REQUIRE_FAKEBOX();
+    const QByteArray tkboot = resource("TKBOOT"), go = resource("GO");
+    ASSERT_GT(tkboot.size(), 40000);
+    ASSERT_FALSE(go.isEmpty());
+    struct Case {
+        QByteArray hook;     // null: the box has no hook file
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"#!/bin/sh\r\n/bin/start\r\n", "#!/bin/sh\n/var/etc/tkboot || /tmp/tkp\n/bin/start\n"},
+        {"/bin/start\n", "/var/etc/tkboot || /tmp/tkp\n/bin/start\n"},
+        {QByteArray(), "/var/etc/tkboot || /tmp/tkp\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook.constData());
+        start();
+        if (!c.hook.isNull())
+            put("/var/etc/init", c.hook, 0644);
+        people.asked.clear();
+        people.answers = {Question::ResultYes};
+
+        scan();
+
+        EXPECT_EQ(messages(), (QStringList{"T-74\rT-75", "T-76"}));
+        EXPECT_EQ(get("/var/etc/init"), c.expected);
+        EXPECT_EQ(modeOf("/var/etc/init"), 0755u);
+        EXPECT_EQ(get("/var/etc/tkboot"), tkboot);
+        EXPECT_EQ(modeOf("/var/etc/tkboot"), 0755u);
+        EXPECT_EQ(get("/var/etc/tkboot.go"), go);
+        EXPECT_EQ(get("/var/etc/tkboot.cfg"), kDefaults);
+        EXPECT_EQ(form().LB_inflash->count(), 1);
+        expectBoxClean();
+
+        // A second scan finds it installed and asks nothing; the hook line stays single.
+        people.asked.clear();
+        scan();
+        EXPECT_EQ(messages(), QStringList{});
+        EXPECT_EQ(get("/var/etc/init"), c.expected);
+        program.reset();
+        box.reset();
+    }
+}
+
+TEST_F(MultibootE2E, ADamagedConfigurationIsToldAndTheLoaderInstalledAnew)
+{
+    TK_REQUIRE_FAKEBOX();
+    // Missing, of another version, with a blank after the version.
+    const QByteArray cases[] = {QByteArray(), "1.1\nalpha\nno\nno\n", "1.0 \nalpha\nno\nno\n"};
+    for (const QByteArray& cfg : cases) {
+        SCOPED_TRACE(cfg.constData());
+        FakeBox::Options o;
+        o.hddFreeKb = 30000;
+        o.hddImages = {"alpha"};
+        start(o);
+        put("/var/etc/init", "#!/bin/sh\n/var/etc/tkboot || /tmp/tkp\n", 0755);
+        putLoader(cfg);
+        people.asked.clear();
+
+        scan();
+
+        EXPECT_EQ(messages(), (QStringList{"T-224\rT-225", "T-76"}));
+        ASSERT_FALSE(people.asked.isEmpty());
+        EXPECT_EQ(people.asked[0].kind, Question::Information);
+        EXPECT_EQ(people.asked[0].beep, 64u);
+        EXPECT_EQ(get("/var/etc/tkboot"), resource("TKBOOT"));
+        EXPECT_EQ(get("/var/etc/tkboot.cfg"), kDefaults);
+        EXPECT_EQ(get("/var/etc/init"), QByteArray("#!/bin/sh\n/var/etc/tkboot || /tmp/tkp\n"));
+        EXPECT_EQ(imageList(), QStringList{"alpha"});
+        expectBoxClean();
+        program.reset();
+        box.reset();
+    }
+}
+
+TEST_F(MultibootE2E, RemovalEmptiesTheHookLinesAndDeletesTheLoaderFiles)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    put("/var/etc/init", "#!/bin/sh\n/var/etc/tkboot || /tmp/tkp\n# tkboot hook\n/bin/start\n", 0755);
+    putLoader(kDefaults);
+    put("/var/etc/tkboot.go", "#!/bin/sh\n");
+    put("/var/etc/keep", "mine");
+
+    form().SB_rimuoviTkBoot->click();
+
+    EXPECT_EQ(messages(), QStringList{"T-104"});
+    EXPECT_EQ(get("/var/etc/init"), QByteArray("#!/bin/sh\n\n\n/bin/start\n"));
+    EXPECT_EQ(modeOf("/var/etc/init"), 0755u);
+    for (const char* gone : {"/var/etc/tkboot", "/var/etc/tkboot.go", "/var/etc/tkboot.cfg"})
+        EXPECT_FALSE(exists(gone)) << gone;
+    EXPECT_EQ(get("/var/etc/keep"), QByteArray("mine"));
+    expectBoxClean();
+    EXPECT_FALSE(page->RemoveLoaderBusy);
+    EXPECT_TRUE(form().PageControl1->isEnabled());
+}
+
+TEST_F(MultibootE2E, RemovalWithoutAHookFileChangesNothingAndSaysNothing)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    putLoader(kDefaults);
+    const auto before = filesIn("/var/etc");
+
+    form().SB_rimuoviTkBoot->click();
+
+    EXPECT_EQ(messages(), QStringList{});
+    EXPECT_EQ(filesIn("/var/etc"), before);
+    expectBoxClean();
+}
+
+TEST_F(MultibootE2E, TheBoxDyingMidScanEndsWithTheLostConnection)
+{
+    TK_REQUIRE_FAKEBOX();
+    FakeBox::Options o;
+    o.hddFreeKb = 30000;
+    start(o);
+    people.answers = {Question::ResultYes};
+    people.onAsk = [this](const Question& q) {
+        if (q.message == QLatin1String("T-74\rT-75"))
+            box->die();
+    };
+
+    scan();
+
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.contains(QLatin1String("connection to the box lost"))) << people.told[0].text.toStdString();
+    EXPECT_FALSE(page->MultibootScanBusy);
+    EXPECT_TRUE(form().PageControl1->isEnabled());
+    EXPECT_EQ(messages(), QStringList{"T-74\rT-75"});
+}
+
+} // namespace
+} // namespace tk::multiboot
