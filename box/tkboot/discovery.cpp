@@ -1,0 +1,132 @@
+#include "discovery.h"
+
+#include "pieces.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tkboot {
+
+namespace {
+
+bool keptByNameCleaning(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+           c == '.' || c == '=' || c == '{' || c == '}' || c >= 0x80;
+}
+
+void appendText(char* out, int capacity, const char* text)
+{
+    int n = static_cast<int>(strlen(out));
+    while (*text && n < capacity - 1)
+        out[n++] = *text++;
+    out[n] = 0;
+}
+
+bool isFolder(const char* folder, const char* name)
+{
+    char path[128] = {};
+    appendText(path, sizeof path, folder);
+    appendText(path, sizeof path, "/");
+    appendText(path, sizeof path, name);
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+const char kStick[] = "/mnt/usb/tkboot";
+const char kDisk[] = "/hdd/tkboot";
+
+}  // namespace
+
+bool isCleanImageName(const char* name)
+{
+    size_t n = strlen(name);
+    if (n < 1 || n > 31 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!keptByNameCleaning(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+bool setFlashEntry(EntryTable& table, const char* release)
+{
+    table.text[0][0] = 0;
+    appendText(table.text[0], kNameField, "FlashImage");
+    if (release) {
+        appendText(table.text[0], kNameField, " - ");
+        appendText(table.text[0], kNameField, release);
+    }
+    return release && strcmp(release, "2.4.20") == 0;
+}
+
+void addListedImages(EntryTable& table, int listingFd, const char* folder, const char* remembered)
+{
+    PieceReader reader(listingFd);
+    char piece[128];
+    for (;;) {
+        int n = reader.next(piece, sizeof piece - 1);
+        if (n == 0)
+            return;
+        bool whole = piece[n - 1] == '\n';
+        if (!whole && n == static_cast<int>(sizeof piece - 1))
+            reader.skipLine();
+        cutAtControl(piece);
+        if (!isCleanImageName(piece) || !isFolder(folder, piece) || table.last + 1 >= kMaxEntries)
+            continue;
+        ++table.last;
+        strcpy(table.text[table.last], piece);
+        if (strcmp(piece, remembered) == 0)
+            table.preselected = table.last;
+    }
+}
+
+bool discoverImages(EntryTable& table, const char* remembered)
+{
+    bool skipLogo = false;
+    ::system("uname -r > /tmp/rcf");
+    int fd = ::open("/tmp/rcf", O_RDONLY);
+    if (fd >= 0) {
+        char release[28];
+        PieceReader(fd).next(release, 27);
+        cutAtControl(release);
+        skipLogo = setFlashEntry(table, release);
+        ::close(fd);
+    } else {
+        setFlashEntry(table, nullptr);
+    }
+
+    ::system("mount /dev/scsi/host0/bus0/target0/lun0/disc /mnt/usb || "
+             "mount /dev/scsi/host0/bus0/target0/lun0/part1 /mnt/usb");
+    ::system("[ -d /mnt/usb/tkboot ] && ls -1 /mnt/usb/tkboot > /tmp/rc0");
+    fd = ::open("/tmp/rc0", O_RDONLY);
+    if (fd >= 0) {
+        addListedImages(table, fd, kStick, remembered);
+        ::close(fd);
+    }
+    table.firstHdd = table.last + 1;
+
+    ::system("mount /dev/ide/host0/bus0/target0/lun0/part1 /hdd || "
+             "mount /dev/ide/host0/bus0/target0/lun0/disc /hdd");
+    ::system("[ -d /hdd/tkboot ] && ls -1 /hdd/tkboot > /tmp/rc1");
+    fd = ::open("/tmp/rc1", O_RDONLY);
+    if (fd >= 0) {
+        addListedImages(table, fd, kDisk, remembered);
+        ::close(fd);
+    }
+    ::system("rm -f /tmp/rc*");
+    return skipLogo;
+}
+
+void imageFolderOf(const EntryTable& table, int entry, char* out, int capacity)
+{
+    out[0] = 0;
+    appendText(out, capacity, entry < table.firstHdd ? kStick : kDisk);
+    appendText(out, capacity, "/");
+    appendText(out, capacity, table.text[entry]);
+}
+
+}  // namespace tkboot
