@@ -220,6 +220,12 @@ TEST_F(MultibootE2E, WithoutALoaderTheInstallIsOfferedAndNoLeavesTheBoxUntouched
         const auto before = filesIn("/var/etc");
         people.asked.clear();
         people.answers = {Question::ResultNo};
+        // A refresh while the scan asks does nothing (the window is disabled, and the scan
+        // guards itself).
+        people.onAsk = [this](const Question&) {
+            form().MB_RefreshSB->click();
+            page->MB_RefreshSBClick();
+        };
 
         scan();
 
@@ -323,6 +329,11 @@ TEST_F(MultibootE2E, RemovalEmptiesTheHookLinesAndDeletesTheLoaderFiles)
     putLoader(kDefaults);
     put("/var/etc/tkboot.go", "#!/bin/sh\n");
     put("/var/etc/keep", "mine");
+    // A second removal while the first runs does nothing.
+    people.onAsk = [this](const Question&) {
+        form().SB_rimuoviTkBoot->click();
+        page->SB_rimuoviTkBootClick();
+    };
 
     form().SB_rimuoviTkBoot->click();
 
