@@ -41,6 +41,13 @@ public:
     bool exists(const std::string& boxPath) const;
     void remove(const std::string& boxPath) const;
     void makeFolder(const std::string& boxPath) const;
+    // The machine's static busybox as the box's /bin/sh, cp and rm, for programs that run
+    // shell commands.
+    void installShell() const;
+    // System calls that programs started from now on find missing (ENOSYS), as on a kernel
+    // that predates them. Numbers of this machine's calls: the receiver's code runs under
+    // qemu, which passes its calls on.
+    void withoutSyscalls(std::vector<int> numbers) { missingSyscalls_ = std::move(numbers); }
     // A small tmpfs over a box folder, only inside the program's own mount namespace.
     void mountTmpfs(const std::string& boxPath, unsigned kib) { tmpfs_.push_back({boxPath, kib}); }
 
@@ -77,6 +84,7 @@ private:
         unsigned kib;
     };
     std::vector<Tmpfs> tmpfs_;
+    std::vector<int> missingSyscalls_;
 };
 
 }  // namespace tkbox

@@ -1,6 +1,7 @@
 // Runs the receiver build under qemu-ppc -strace and fails on any system call that the
 // receiver's kernel lacks, unless the C library falls back to one it has.
 #include "box_root.h"
+#include "flash_image_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,16 @@ std::set<std::string> callsIn(const std::string& log)
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
-        auto space = line.find(' ');
-        auto paren = line.find('(', space);
-        if (space != std::string::npos && paren != std::string::npos)
-            calls.insert(line.substr(space + 1, paren - space - 1));
+        // The call's name is the word before the first parenthesis. A program that forks
+        // has two writers of the log, so a line may begin with the rest of another one.
+        auto paren = line.find('(');
+        if (paren == std::string::npos)
+            continue;
+        const auto blank = line.find_last_of(" =", paren);
+        const auto start = blank == std::string::npos ? 0 : blank + 1;
+        const std::string name = line.substr(start, paren - start);
+        if (!name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos)
+            calls.insert(name);
     }
     return calls;
 }
@@ -76,6 +83,15 @@ const Scenario kScenarios[] = {
     {"BkFullTmp", Build::ReceiverSim, "bk", {}, [](BoxRoot& b) { b.mountTmpfs("/tmp", 600); }},
     {"RbRealRequest", Build::Receiver, "rb", {}, [](BoxRoot&) {}},
     {"Df2", Build::Receiver, "df2", {"/mnt/usb"}, [](BoxRoot&) {}},
+    {"Unc", Build::Receiver, "unc", {"--extract=/out", "/img"}, [](BoxRoot& b) {
+         makeCramfs(b.hostPath("/tmp"), {{"bin/tool", "tool\n"}, {"bin/link", "->tool"}}, b.hostPath("/img"));
+     }},
+    {"CjMerge", Build::Receiver, "cj_merge", {}, [](BoxRoot& b) {
+         b.installShell();
+         b.write("/var/tuxbox/config/enigma/config", "i:/a=1\n");
+         b.write("/bin/CJ_data", "i:/a");
+         b.write("/bin/CJ_old", "i:/a=2\n");
+     }},
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
