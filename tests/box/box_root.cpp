@@ -69,6 +69,15 @@ const char* buildName(Build b)
 
 void PrintTo(Build b, std::ostream* os) { *os << buildName(b); }
 
+std::string buildTestName(Build b)
+{
+    switch (b) {
+    case Build::Host: return "Host";
+    case Build::ReceiverSim: return "ReceiverSim";
+    default: return "Receiver";
+    }
+}
+
 std::string patternBytes(size_t size, unsigned seed)
 {
     std::string out(size, '\0');
@@ -78,6 +87,17 @@ std::string patternBytes(size_t size, unsigned seed)
         x ^= x >> 17;
         x ^= x << 5;
         out[i] = static_cast<char>(x >> 24);
+    }
+    return out;
+}
+
+std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix)
+{
+    std::string out;
+    for (int p : percents) {
+        std::string n = std::to_string(p);
+        out += std::string("--- ") + tag + " " + std::string(n.size() < 3 ? 3 - n.size() : 0, ' ') + n + " %" +
+               suffix + "\n";
     }
     return out;
 }
@@ -141,6 +161,13 @@ void BoxRoot::installShell() const
 }
 
 void BoxRoot::makeFolder(const std::string& boxPath) const { fs::create_directories(hostPath(boxPath)); }
+
+void BoxRoot::install(Build build, const std::string& program, const std::string& boxPath) const
+{
+    fs::create_directories(fs::path(hostPath(boxPath)).parent_path());
+    fs::copy_file(programFile(build, program), hostPath(boxPath), fs::copy_options::overwrite_existing);
+    fs::permissions(hostPath(boxPath), fs::perms(0755));
+}
 
 BoxRoot::Process BoxRoot::start(Build build, const std::string& program, const std::vector<std::string>& args,
                                 const std::vector<std::string>& qemuArgs)
