@@ -1,6 +1,7 @@
 // Tunerkeeper: backs up, restores and flashes the flash of a satellite receiver, runs its
 // multiboot system and moves its settings.
 #include "flash/flash_page.h"
+#include "multiboot/multiboot_page.h"
 #include "resources/box/box_resources.h"
 #include "settings/settings_page.h"
 #include "shell/help/help_and_links.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     tk::attachHelpAndLinks(*form);
     tk::attachTerminalWindow(*form);
     tk::attachFlashPage(*form);
+    tk::multiboot::attachMultibootPage(*form);
     tk::settings::attachSettingsPage(*form);
     return app.exec();
 }

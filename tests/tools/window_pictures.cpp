@@ -2,6 +2,8 @@
 // where a simulated receiver can run, the terminal window after a listing on the box.
 // Usage: window_pictures OUTPUT_FOLDER LOCALE_FOLDER
 #include "fakebox/fakebox.h"
+#include "multiboot/multiboot_page.h"
+#include "shell/controls.h"
 #include "shell/debug_window.h"
 #include "shell/device_form.h"
 #include "shell/program_start.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -144,6 +147,29 @@ int main(int argc, char** argv)
         app.processEvents();
         ok &= save(form.get(), out, pages[i]);
     }
+
+    // The multiboot page as a scan leaves it: images on both devices, one running, one the
+    // default.
+    tk::multiboot::MultibootPage* multiboot = tk::multiboot::attachMultibootPage(*form);
+    tk::multiboot::MultibootState& state = multiboot->state();
+    state.images = {QStringLiteral("stick-one"), QStringLiteral("my_new-image"), QStringLiteral("alpha"),
+                    QStringLiteral("beta")};
+    state.UsbImageCount = 2;
+    state.ActiveIndex = 1;
+    state.BootIndex = 4;
+    form->ShowPage(1);
+    form->LB_inflash->addItem(QStringLiteral("FlashImage (2.4.21)"));
+    form->LB_img->addItems(state.images);
+    form->USBlabel->setText(QStringLiteral("50000 free\n12% used"));
+    form->HDDlabel->setText(QStringLiteral("120000 free\n3% used"));
+    form->USBled->setBrushColor(QColor(0, 255, 0));
+    form->HDDled->setBrushColor(QColor(0, 255, 0));
+    form->ST_immaginiUSB->setText(QStringLiteral("2 ") + form->GetStr(70) + QStringLiteral(" USB"));
+    form->ST_immaginiHDD->setText(QStringLiteral("2 ") + form->GetStr(70) + QStringLiteral(" HDD"));
+    form->LB_img->setCurrentRow(2);
+    app.processEvents();
+    ok &= save(form.get(), out, "main_multiboot_images");
+    form->Refresh_Multiboot();
 
     TWAITform* wait = form->WAITform;
     wait->setWindowTitle(form->GetStr(176));
