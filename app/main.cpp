@@ -4,6 +4,7 @@
 #include "multiboot/multiboot_page.h"
 #include "resources/box/box_resources.h"
 #include "settings/settings_page.h"
+#include "shell/help/help_and_links.h"
 #include "shell/program_start.h"
 #include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
         return 0;
     tk::attachBoxSession(*form);
     tk::attachBoxRestart(*form);
+    tk::attachHelpAndLinks(*form);
     tk::attachFlashPage(*form);
     tk::multiboot::attachMultibootPage(*form);
     tk::settings::attachSettingsPage(*form);

@@ -1,6 +1,7 @@
 // Runs the receiver build under qemu-ppc -strace and fails on any system call that the
 // receiver's kernel lacks, unless the C library falls back to one it has.
 #include "box_root.h"
+#include "flash_image_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,16 @@ std::set<std::string> callsIn(const std::string& log)
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
-        auto space = line.find(' ');
-        auto paren = line.find('(', space);
-        if (space != std::string::npos && paren != std::string::npos)
-            calls.insert(line.substr(space + 1, paren - space - 1));
+        // The call's name is the word before the first parenthesis. A program that forks
+        // has two writers of the log, so a line may begin with the rest of another one.
+        auto paren = line.find('(');
+        if (paren == std::string::npos)
+            continue;
+        const auto blank = line.find_last_of(" =", paren);
+        const auto start = blank == std::string::npos ? 0 : blank + 1;
+        const std::string name = line.substr(start, paren - start);
+        if (!name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos)
+            calls.insert(name);
     }
     return calls;
 }
@@ -68,14 +75,43 @@ struct Scenario {
     const char* waitFor = nullptr;  // create /tmp/goc once this has been printed
 };
 
+// er and re end by starting rb at /tmp/rb (the host build: this machine starts no receiver
+// program without qemu).
+void prepareFlash(BoxRoot& b)
+{
+    b.write("/dev/mtd/3", std::string(0x600000, '\xff'));
+    b.write("/tmp/img", patternBytes(0x2B0000, 3));
+    b.install(Build::Host, "rb", "/tmp/rb");
+}
+
+void prepareRestore(BoxRoot& b)
+{
+    b.write("/tmp/jimg", patternBytes(0x1C0000, 4));
+    b.write("/tmp/cimg", patternBytes(0x600000, 5));
+    b.install(Build::Host, "rb", "/tmp/rb");
+}
+
 // The shipped programs, and the receiver's code with the simulated flash where the shipped
 // one cannot get past the real flash request on this machine (the copy loops, the wait).
 const Scenario kScenarios[] = {
     {"BkWholeBackup", Build::ReceiverSim, "bk", {}, [](BoxRoot&) {}, "--- Bkj END\n"},
     {"BkRealRequests", Build::Receiver, "bk", {}, [](BoxRoot&) {}},
     {"BkFullTmp", Build::ReceiverSim, "bk", {}, [](BoxRoot& b) { b.mountTmpfs("/tmp", 600); }},
+    {"ErWholeFlash", Build::ReceiverSim, "er", {}, prepareFlash},
+    {"ErRealRequests", Build::Receiver, "er", {}, prepareFlash},
+    {"ReWholeRestore", Build::ReceiverSim, "re", {}, prepareRestore, "--- RejW END\n"},
+    {"ReRealRequests", Build::Receiver, "re", {}, prepareRestore},
     {"RbRealRequest", Build::Receiver, "rb", {}, [](BoxRoot&) {}},
     {"Df2", Build::Receiver, "df2", {"/mnt/usb"}, [](BoxRoot&) {}},
+    {"Unc", Build::Receiver, "unc", {"--extract=/out", "/img"}, [](BoxRoot& b) {
+         makeCramfs(b.hostPath("/tmp"), {{"bin/tool", "tool\n"}, {"bin/link", "->tool"}}, b.hostPath("/img"));
+     }},
+    {"CjMerge", Build::Receiver, "cj_merge", {}, [](BoxRoot& b) {
+         b.installShell();
+         b.write("/var/tuxbox/config/enigma/config", "i:/a=1\n");
+         b.write("/bin/CJ_data", "i:/a");
+         b.write("/bin/CJ_old", "i:/a=2\n");
+     }},
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }

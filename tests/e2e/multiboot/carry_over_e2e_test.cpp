@@ -52,9 +52,12 @@ protected:
         write(kImage + "/var/etc/.keep", "");
         write(kImage + "/etc/init.d/rcS",
               "#!/bin/sh\r\nmount -t jffs2 /dev/mtdblock/1 /var\r\n/var/etc/init\r\n");
+        std::filesystem::create_directories(box->path(kImage + "/bin"));
         std::filesystem::copy_file("/bin/busybox", box->path(kImage + "/bin/busybox"));
         for (const char* tool : {"sh", "cp", "rm"})
             std::filesystem::create_symlink("busybox", box->path(kImage + "/bin/" + tool));
+        // The simulated box's FTP user is not root, as the receiver's is: it owns the image.
+        box->run("chown -R 2001:2001 /hdd/tkboot");
         // The running system's settings.
         write("/var/tuxbox/config/enigma/config", "u:/elitedvb/network/ip=192.168.7.7\ni:/running/only=2\n");
         write("/var/tuxbox/config/enigma/services", "my services\n");
