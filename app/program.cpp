@@ -1,11 +1,13 @@
 #include "program.h"
 
 #include "flash/flash_page.h"
+#include "multiboot/multiboot_page.h"
 #include "settings/settings_page.h"
 #include "shell/help/help_and_links.h"
 #include "shell/program_start.h"
 #include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
+#include "shell/terminal/attach_terminal.h"
 
 #include <QApplication>
 
@@ -19,7 +21,9 @@ int runProgram(const TForm1::Options& options, const std::function<void(TForm1&)
     attachBoxSession(*form);
     attachBoxRestart(*form);
     attachHelpAndLinks(*form);
+    attachTerminalWindow(*form);
     attachFlashPage(*form);
+    multiboot::attachMultibootPage(*form);
     settings::attachSettingsPage(*form);
     if (prepare)
         prepare(*form);

@@ -56,6 +56,13 @@ public:
         std::string eraseSize;           // erase block size the flash reports ("0x10000")
         std::string tmpSize;             // size of /tmp (tmpfs size syntax), default 32m
         bool fullTmp = false;            // /tmp is full
+        // Storage: a USB stick at /mnt/usb and a hard disk at /hdd, each an ext3 image on a loop
+        // device with that many Kbytes available; -1: the box has none.
+        long usbFreeKb = -1;
+        long hddFreeKb = -1;
+        std::vector<std::string> usbImages; // image folders /mnt/usb/tkboot/NAME (with imagename)
+        std::vector<std::string> hddImages; // image folders /hdd/tkboot/NAME
+        std::string runningImage;        // the box runs this multiboot image (/imagename); empty: flash
     };
 
     // Brings a box up on a free 127.0.0.N. Throws std::runtime_error when it cannot.

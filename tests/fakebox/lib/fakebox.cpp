@@ -89,6 +89,11 @@ std::vector<std::string> upCommand(const std::string& address, const FakeBox::Op
     if (!o.eraseSize.empty()) cmd.insert(cmd.end(), {"--erasesize", o.eraseSize});
     if (!o.tmpSize.empty()) cmd.insert(cmd.end(), {"--tmp-size", o.tmpSize});
     if (o.fullTmp) cmd.push_back("--full-tmp");
+    if (o.usbFreeKb >= 0) cmd.insert(cmd.end(), {"--usb", std::to_string(o.usbFreeKb)});
+    if (o.hddFreeKb >= 0) cmd.insert(cmd.end(), {"--hdd", std::to_string(o.hddFreeKb)});
+    for (const std::string& name : o.usbImages) cmd.insert(cmd.end(), {"--usb-image", name});
+    for (const std::string& name : o.hddImages) cmd.insert(cmd.end(), {"--hdd-image", name});
+    if (!o.runningImage.empty()) cmd.insert(cmd.end(), {"--image-name", o.runningImage});
     return cmd;
 }
 
