@@ -1,0 +1,162 @@
+// Writing a flash backup back into the simulated receiver: a backup made by the program
+// itself brings both partitions back byte for byte, the root dump is complete on the box
+// before re may read it, and a damaged backup never reaches the box.
+#include "fakebox/fakebox.h"
+#include "flash_files.h"
+#include "program_under_test.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray unzipEntry(const QString& archive, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    unzip.waitForFinished(60000);
+    return unzip.readAllStandardOutput();
+}
+
+class FlashRestoreE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TK_REQUIRE_FAKEBOX();
+        ASSERT_TRUE(work.isValid());
+        box = tk::FakeBox::up();
+        folder = std::make_unique<ProgramFolder>(work.filePath(QStringLiteral("program")));
+        program = std::make_unique<ProgramUnderTest>(*folder, box->address(), box->options().user,
+                                                     box->options().password);
+        backup = work.filePath(QStringLiteral("box.tkz"));
+        people.choices = QStringList{backup};
+        program->pressBackup();
+        ASSERT_TRUE(people.told.isEmpty());
+        ASSERT_TRUE(QFile::exists(backup));
+        people.asked.clear();
+        // The partitions change after the backup.
+        ASSERT_EQ(box->run("dd if=/dev/zero of=/dev/mtd/1 bs=65536 count=8 conv=notrunc 2>/dev/null && "
+                           "dd if=/dev/zero of=/dev/mtd/0 bs=65536 seek=20 count=8 conv=notrunc 2>/dev/null")
+                      .status,
+                  0);
+        changedJffs = partition(1);
+        changedRoot = partition(0);
+    }
+
+    TForm1& form() { return program->form(); }
+    QString text(int n) { return form().GetStr(n); }
+    QByteArray partition(int n) { return fileBytes(QString::fromStdString(box->path("/dev/mtd/" + std::to_string(n)).string())); }
+
+    void expectClosedDown()
+    {
+        EXPECT_TRUE(form().PageControl1->isEnabled());
+        EXPECT_FALSE(program->connection().inOperation());
+        EXPECT_EQ(program->connection().state().RestoreState, 0);
+        EXPECT_FALSE(program->connection().state().ShowTransfer);
+    }
+
+    void expectBoxUntouched()
+    {
+        EXPECT_TRUE(partition(1) == changedJffs);
+        EXPECT_TRUE(partition(0) == changedRoot);
+        for (const char* name : {"/tmp/re", "/tmp/rb", "/tmp/jimg", "/tmp/cimg", "/tmp/goc"})
+            EXPECT_FALSE(std::filesystem::exists(box->path(name))) << name;
+    }
+
+    QTemporaryDir work;
+    tk::ScriptedPeople people;
+    std::unique_ptr<tk::FakeBox> box;
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<ProgramUnderTest> program;
+    QString backup;
+    QByteArray changedJffs, changedRoot;
+};
+
+TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
+{
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[0].message, text(193) + QStringLiteral(" \"box.tkz\"?"));
+    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
+    expectClosedDown();
+
+    // The go-on signal came after the root dump had arrived, and the box never held both.
+    bool sawCimg = false;
+    for (const tk::TmpSnapshot& snapshot : box->tmpHistory()) {
+        const auto holds = [&](const char* name) {
+            return std::find(snapshot.names.begin(), snapshot.names.end(), name) != snapshot.names.end();
+        };
+        sawCimg = sawCimg || holds("cimg");
+        if (holds("goc")) {
+            EXPECT_TRUE(sawCimg && holds("cimg")) << "go-on signal before the root dump";
+        }
+        EXPECT_FALSE(holds("jimg") && holds("cimg"));
+    }
+    EXPECT_TRUE(sawCimg);
+}
+
+TEST_F(FlashRestoreE2E, DamagedBackupIsRefusedBeforeAnyUpload)
+{
+    const QByteArray whole = fileBytes(backup);
+    QByteArray flipped = whole;
+    flipped[52 + 30 + 4 + 4096] = char(flipped[52 + 30 + 4 + 4096] ^ 0x10);  // inside cimg's data
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"one flipped byte inside cimg", flipped},
+        {"cut short", whole.left(whole.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes};
+        dropOnFlashPage(form(), {backup});
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("\"box.tkz\" cannot be restored")))
+            << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("Nothing has been written to the box")));
+        expectBoxUntouched();
+        expectClosedDown();
+    }
+}
+
+TEST_F(FlashRestoreE2E, NoAtTheConfirmationSendsNothing)
+{
+    people.answers = {tk::Question::ResultNo};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_EQ(people.asked.size(), 1);
+    EXPECT_TRUE(people.told.isEmpty());
+    expectBoxUntouched();
+    EXPECT_TRUE(form().PageControl1->isEnabled());
+}
+
+TEST_F(FlashRestoreE2E, ReFailingEndsWithItsOwnLineBeforeTheRootPartition)
+{
+    ASSERT_EQ(box->run("mv /dev/mtd/1 /dev/mtd/1.away").status, 0);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\r*** JFFS WRITE OPEN ERROR!")))
+        << people.told[0].text.toStdString();
+    EXPECT_EQ(people.asked.size(), 1);
+    EXPECT_TRUE(partition(0) == changedRoot);
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/cimg")));
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/goc")));
+    expectClosedDown();
+}
+
+} // namespace
