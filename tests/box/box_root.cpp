@@ -63,6 +63,17 @@ std::string patternBytes(size_t size, unsigned seed)
     return out;
 }
 
+std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix)
+{
+    std::string out;
+    for (int p : percents) {
+        std::string n = std::to_string(p);
+        out += std::string("--- ") + tag + " " + std::string(n.size() < 3 ? 3 - n.size() : 0, ' ') + n + " %" +
+               suffix + "\n";
+    }
+    return out;
+}
+
 BoxRoot::BoxRoot()
 {
     char tmpl[] = "/tmp/tk-boxroot-XXXXXX";
@@ -114,6 +125,13 @@ bool BoxRoot::exists(const std::string& boxPath) const { return fs::exists(hostP
 void BoxRoot::remove(const std::string& boxPath) const { fs::remove_all(hostPath(boxPath)); }
 
 void BoxRoot::makeFolder(const std::string& boxPath) const { fs::create_directories(hostPath(boxPath)); }
+
+void BoxRoot::install(Build build, const std::string& program, const std::string& boxPath) const
+{
+    fs::create_directories(fs::path(hostPath(boxPath)).parent_path());
+    fs::copy_file(programFile(build, program), hostPath(boxPath), fs::copy_options::overwrite_existing);
+    fs::permissions(hostPath(boxPath), fs::perms(0755));
+}
 
 BoxRoot::Process BoxRoot::start(Build build, const std::string& program, const std::vector<std::string>& args,
                                 const std::vector<std::string>& qemuArgs)

@@ -4,6 +4,7 @@
 // build under a static qemu-ppc -cpu 405 copied into the root. Needs root.
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ void PrintTo(Build b, std::ostream* os);
 
 // Bytes of a deterministic, non-repeating pattern.
 std::string patternBytes(size_t size, unsigned seed);
+
+// Progress lines "--- TAG  42 %" + `suffix`, one per percentage, each ended by LF.
+std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix = "");
 
 struct RunResult {
     int status = -1;       // exit status, or 128 + signal
@@ -41,6 +45,8 @@ public:
     bool exists(const std::string& boxPath) const;
     void remove(const std::string& boxPath) const;
     void makeFolder(const std::string& boxPath) const;
+    // Copies a box program of the given build to a path in the box (made executable).
+    void install(Build build, const std::string& program, const std::string& boxPath) const;
     // A small tmpfs over a box folder, only inside the program's own mount namespace.
     void mountTmpfs(const std::string& boxPath, unsigned kib) { tmpfs_.push_back({boxPath, kib}); }
 

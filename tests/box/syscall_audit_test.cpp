@@ -51,6 +51,12 @@ std::set<std::string> callsIn(const std::string& log)
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
+        // A call that waits for a child has its result printed later, at the start of a
+        // line of its own (" = RESULT"), which may run on into the next call.
+        if (line.rfind(" = ", 0) == 0) {
+            auto next = line.find(' ', 3);
+            line = next == std::string::npos ? std::string() : line.substr(next + 1);
+        }
         auto space = line.find(' ');
         auto paren = line.find('(', space);
         if (space != std::string::npos && paren != std::string::npos)
@@ -68,12 +74,32 @@ struct Scenario {
     const char* waitFor = nullptr;  // create /tmp/goc once this has been printed
 };
 
+// er and re end by starting rb at /tmp/rb (the host build: this machine starts no receiver
+// program without qemu).
+void prepareFlash(BoxRoot& b)
+{
+    b.write("/dev/mtd/3", std::string(0x600000, '\xff'));
+    b.write("/tmp/img", patternBytes(0x2B0000, 3));
+    b.install(Build::Host, "rb", "/tmp/rb");
+}
+
+void prepareRestore(BoxRoot& b)
+{
+    b.write("/tmp/jimg", patternBytes(0x1C0000, 4));
+    b.write("/tmp/cimg", patternBytes(0x600000, 5));
+    b.install(Build::Host, "rb", "/tmp/rb");
+}
+
 // The shipped programs, and the receiver's code with the simulated flash where the shipped
 // one cannot get past the real flash request on this machine (the copy loops, the wait).
 const Scenario kScenarios[] = {
     {"BkWholeBackup", Build::ReceiverSim, "bk", {}, [](BoxRoot&) {}, "--- Bkj END\n"},
     {"BkRealRequests", Build::Receiver, "bk", {}, [](BoxRoot&) {}},
     {"BkFullTmp", Build::ReceiverSim, "bk", {}, [](BoxRoot& b) { b.mountTmpfs("/tmp", 600); }},
+    {"ErWholeFlash", Build::ReceiverSim, "er", {}, prepareFlash},
+    {"ErRealRequests", Build::Receiver, "er", {}, prepareFlash},
+    {"ReWholeRestore", Build::ReceiverSim, "re", {}, prepareRestore, "--- RejW END\n"},
+    {"ReRealRequests", Build::Receiver, "re", {}, prepareRestore},
     {"RbRealRequest", Build::Receiver, "rb", {}, [](BoxRoot&) {}},
     {"Df2", Build::Receiver, "df2", {"/mnt/usb"}, [](BoxRoot&) {}},
 };
