@@ -77,6 +77,7 @@ protected:
 
 TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
 {
+    const size_t backupHistory = box->tmpHistory().size();
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {backup});
     ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
@@ -90,9 +91,11 @@ TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
 
     // The go-on signal came after the root dump had arrived, and the box never held both.
     bool sawCimg = false;
-    for (const tk::TmpSnapshot& snapshot : box->tmpHistory()) {
+    const std::vector<tk::TmpSnapshot> history = box->tmpHistory();
+    ASSERT_GT(history.size(), backupHistory);
+    for (auto snapshot = history.begin() + backupHistory; snapshot != history.end(); ++snapshot) {
         const auto holds = [&](const char* name) {
-            return std::find(snapshot.names.begin(), snapshot.names.end(), name) != snapshot.names.end();
+            return std::find(snapshot->names.begin(), snapshot->names.end(), name) != snapshot->names.end();
         };
         sawCimg = sawCimg || holds("cimg");
         if (holds("goc")) {

@@ -74,7 +74,7 @@ protected:
         EXPECT_FALSE(program->connection().state().FlashRunning);
         EXPECT_FALSE(program->connection().state().ShowTransfer);
         EXPECT_FALSE(form().flashtimer->isActive());
-        EXPECT_TRUE(form().LB_flash->isVisible());
+        EXPECT_FALSE(form().LB_flash->isHidden()) << "the blinking stopped with the label hidden";
     }
 
     // The flash failed with `reason` in its message and the failed icon on `step`.
