@@ -5,7 +5,11 @@
 #include "flash_files.h"
 #include "program_under_test.h"
 
+#include "shell/wait_form.h"
+
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -27,7 +31,7 @@ protected:
     {
         TK_REQUIRE_FAKEBOX();
         ASSERT_TRUE(work.isValid());
-        box = tk::FakeBox::up();
+        box = tk::FakeBox::up(boxOptions());
         folder = std::make_unique<ProgramFolder>(work.filePath(QStringLiteral("program")));
         program = std::make_unique<ProgramUnderTest>(*folder, box->address(), box->options().user,
                                                      box->options().password);
@@ -46,6 +50,7 @@ protected:
         changedRoot = partition(0);
     }
 
+    virtual tk::FakeBox::Options boxOptions() { return {}; }
     TForm1& form() { return program->form(); }
     QString text(int n) { return form().GetStr(n); }
     QByteArray partition(int n) { return fileBytes(QString::fromStdString(box->path("/dev/mtd/" + std::to_string(n)).string())); }
@@ -106,6 +111,43 @@ TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
     EXPECT_TRUE(sawCimg);
 }
 
+TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
+{
+    ASSERT_EQ(box->run("echo 7 > /etc/tksim/spoil_readback").status, 0);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[1].message,
+              text(204) + QStringLiteral("\r(1 ") + text(44) + QStringLiteral(")\r") + text(213) + '\r' + text(214));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+
+    struct Case {
+        const char* name;
+        std::string breakBox;
+        QString told;
+    } cases[] = {
+        {"verify error that never clears", "echo all > /etc/tksim/spoil_readback",
+         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!")},
+        {"erase failure", "rm /etc/tksim/spoil_readback; echo 2 > /etc/tksim/fail_erase",
+         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(box->run(c.breakBox).status, 0);
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes};
+        dropOnFlashPage(form(), {backup});
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told[0].text.startsWith(c.told)) << people.told[0].text.toStdString();
+        EXPECT_EQ(people.asked.size(), 1) << "no closing message";
+        expectClosedDown();
+        // re waits for the go-on signal or has ended; the next restart ends it.
+        box->run("echo request 2 >> /dev/dbox/fp0.log");
+    }
+}
+
 TEST_F(FlashRestoreE2E, DamagedBackupIsRefusedBeforeAnyUpload)
 {
     const QByteArray whole = fileBytes(backup);
@@ -159,6 +201,39 @@ TEST_F(FlashRestoreE2E, ReFailingEndsWithItsOwnLineBeforeTheRootPartition)
     EXPECT_TRUE(partition(0) == changedRoot);
     EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/cimg")));
     EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/goc")));
+    expectClosedDown();
+}
+
+// Slow enough that the box is surely still writing the root partition when it dies.
+class SlowBoxFlashRestoreE2E : public FlashRestoreE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options options;
+        options.blockDelayMs = 30;
+        return options;
+    }
+};
+
+TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
+{
+    bool died = false;
+    TWAITform* wait = form().WAITform;
+    QObject::connect(wait->GA, &QProgressBar::valueChanged, wait, [&](int value) {
+        if (!died && wait->LBL1->text() == text(212) && value > 10) {
+            died = true;
+            try {
+                box->die();
+            } catch (const std::exception&) {
+            }
+        }
+    });
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(died);
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rconnection to the box lost."));
+    EXPECT_EQ(people.asked.size(), 1);
     expectClosedDown();
 }
 

@@ -166,6 +166,25 @@ TEST_F(ImageFlashE2E, ErFailingEndsWithItsOwnLine)
     EXPECT_EQ(form().RecentFiles.newestFirst(), QStringList{image}) << "entered once the connection worked";
 }
 
+TEST_F(ImageFlashE2E, VerifyErrorsAreCountedAndOneThatNeverClearsEndsTheFlash)
+{
+    ASSERT_EQ(box->run("echo 3 > /etc/tksim/spoil_readback").status, 0);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("\r(1 ") + text(44) + QStringLiteral(")\r")));
+    EXPECT_EQ(form().Lab_percento->text(), QStringLiteral("100% (1)"));
+    expectRootHoldsImage();
+
+    ASSERT_EQ(box->run("echo all > /etc/tksim/spoil_readback").status, 0);
+    people.asked.clear();
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    expectFailed(QStringLiteral("*** MTD VERIFY GAVE UP!"), form().IM_step5);
+    EXPECT_EQ(program->connection().state().VerifyErrors, 6) << "one chunk written 1 + 5 times";
+}
+
 TEST_F(ImageFlashE2E, DecliningSendsNothing)
 {
     people.answers = {tk::Question::ResultNo};
