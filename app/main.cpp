@@ -3,6 +3,7 @@
 #include "flash/flash_page.h"
 #include "resources/box/box_resources.h"
 #include "settings/settings_page.h"
+#include "shell/help/help_and_links.h"
 #include "shell/program_start.h"
 #include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         return 0;
     tk::attachBoxSession(*form);
     tk::attachBoxRestart(*form);
+    tk::attachHelpAndLinks(*form);
     tk::attachFlashPage(*form);
     tk::settings::attachSettingsPage(*form);
     return app.exec();

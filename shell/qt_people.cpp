@@ -1,6 +1,7 @@
 #include "shell/qt_people.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -102,5 +103,7 @@ QString QtPeople::choose(const FileChoice& c)
         return QString();
     return dialog.selectedFiles().constFirst();
 }
+
+void QtPeople::open(const QUrl& address) { QDesktopServices::openUrl(address); }
 
 } // namespace tk

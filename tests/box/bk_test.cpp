@@ -86,8 +86,7 @@ TEST_P(BkTest, OtherEraseSizeGivesOneLinePerBlock)
     EXPECT_EQ(r.output.substr(0, 7 * 14 + 12), progressLines("Bkj", {14, 28, 42, 57, 71, 85, 100}) + "--- Bkj END\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, BkTest, ::testing::Values(Build::Host, Build::ReceiverSim),
-                         [](const auto& info) { return info.param == Build::Host ? "Host" : "ReceiverSim"; });
+INSTANTIATE_TEST_SUITE_P(Builds, BkTest, ::testing::Values(Build::Host, Build::ReceiverSim), ByBuild());
 
 struct Failure {
     const char* name;
@@ -136,10 +135,7 @@ TEST_P(BkFailureTest, EndsWithItsFatalLineAndNoEndLine)
 INSTANTIATE_TEST_SUITE_P(Cases, BkFailureTest,
                          ::testing::Combine(::testing::Values(Build::Host, Build::ReceiverSim),
                                             ::testing::ValuesIn(kFailures)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Build::Host ? "Host_" : "ReceiverSim_") +
-                                    std::get<1>(info.param).name;
-                         });
+                         ByBuildAndCase());
 
 // A full /tmp: the dump stops short, so bk must say so and never print its end line.
 TEST(BkFullTmp, WriteFailureIsFatal)

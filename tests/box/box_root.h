@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tkbox {
@@ -17,6 +18,21 @@ enum class Build { Host, ReceiverSim, Receiver };
 const char* buildName(Build b);
 // Test names and messages show the build by name.
 void PrintTo(Build b, std::ostream* os);
+// "Host", "ReceiverSim", "Receiver": the build in a test's name.
+std::string buildTestName(Build b);
+
+// Name generators for parameterised tests: by build, and by (build, case with a `name`).
+struct ByBuild {
+    template <class Info>
+    std::string operator()(const Info& info) const { return buildTestName(info.param); }
+};
+struct ByBuildAndCase {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        return buildTestName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    }
+};
 
 // Bytes of a deterministic, non-repeating pattern.
 std::string patternBytes(size_t size, unsigned seed);
@@ -47,6 +63,13 @@ public:
     void makeFolder(const std::string& boxPath) const;
     // Copies a box program of the given build to a path in the box (made executable).
     void install(Build build, const std::string& program, const std::string& boxPath) const;
+    // The machine's static busybox as the box's /bin/sh, cp and rm, for programs that run
+    // shell commands.
+    void installShell() const;
+    // System calls that programs started from now on find missing (ENOSYS), as on a kernel
+    // that predates them. Numbers of this machine's calls: the receiver's code runs under
+    // qemu, which passes its calls on.
+    void withoutSyscalls(std::vector<int> numbers) { missingSyscalls_ = std::move(numbers); }
     // A small tmpfs over a box folder, only inside the program's own mount namespace.
     void mountTmpfs(const std::string& boxPath, unsigned kib) { tmpfs_.push_back({boxPath, kib}); }
 
@@ -83,6 +106,7 @@ private:
         unsigned kib;
     };
     std::vector<Tmpfs> tmpfs_;
+    std::vector<int> missingSyscalls_;
 };
 
 }  // namespace tkbox

@@ -92,8 +92,7 @@ TEST_P(ErTest, ImageOfManyChunksReachesNinetyNineBeforeItsLastChunk)
     EXPECT_TRUE(box.read("/dev/mtd/0") == flashed(image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, ErTest, ::testing::Values(Build::Host, Build::ReceiverSim),
-                         [](const auto& info) { return info.param == Build::Host ? "Host" : "ReceiverSim"; });
+INSTANTIATE_TEST_SUITE_P(Builds, ErTest, ::testing::Values(Build::Host, Build::ReceiverSim), ByBuild());
 
 struct Refusal {
     const char* name;
@@ -145,10 +144,7 @@ TEST_P(ErRefusalTest, EndsBeforeTheFirstErase)
 INSTANTIATE_TEST_SUITE_P(Cases, ErRefusalTest,
                          ::testing::Combine(::testing::Values(Build::Host, Build::ReceiverSim),
                                             ::testing::ValuesIn(kRefusals)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Build::Host ? "Host_" : "ReceiverSim_") +
-                                    std::get<1>(info.param).name;
-                         });
+                         ByBuildAndCase());
 
 // er tries /tmp/rb and then /var/tmp/rb, whatever the first one did.
 TEST(ErRestart, TriesBothRebooters)

@@ -1,6 +1,7 @@
 // Runs the receiver build under qemu-ppc -strace and fails on any system call that the
 // receiver's kernel lacks, unless the C library falls back to one it has.
 #include "box_root.h"
+#include "flash_image_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,15 @@ const Scenario kScenarios[] = {
     {"ReRealRequests", Build::Receiver, "re", {}, prepareRestore},
     {"RbRealRequest", Build::Receiver, "rb", {}, [](BoxRoot&) {}},
     {"Df2", Build::Receiver, "df2", {"/mnt/usb"}, [](BoxRoot&) {}},
+    {"Unc", Build::Receiver, "unc", {"--extract=/out", "/img"}, [](BoxRoot& b) {
+         makeCramfs(b.hostPath("/tmp"), {{"bin/tool", "tool\n"}, {"bin/link", "->tool"}}, b.hostPath("/img"));
+     }},
+    {"CjMerge", Build::Receiver, "cj_merge", {}, [](BoxRoot& b) {
+         b.installShell();
+         b.write("/var/tuxbox/config/enigma/config", "i:/a=1\n");
+         b.write("/bin/CJ_data", "i:/a");
+         b.write("/bin/CJ_old", "i:/a=2\n");
+     }},
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }

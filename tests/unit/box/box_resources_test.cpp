@@ -17,13 +17,25 @@ TEST(BoxResources, HoldTheProgramsOfTheirBuild)
 {
     tkInitBoxResources();
     const QString dir = QStringLiteral(TK_BOX_PROGRAM_DIR);
-    const char* names[][2] = {{"BK", "bk"}, {"RB", "rb"}, {"DF", "df2"}};
+    const char* names[][2] = {{"BK", "bk"}, {"RB", "rb"}, {"DF", "df2"}, {"CJMERGE", "cj_merge"}, {"UNC", "unc"}};
     for (const auto& n : names) {
         const QByteArray embedded = fileBytes(QStringLiteral(":/box/") + n[0]);
         ASSERT_FALSE(embedded.isEmpty()) << n[0];
         EXPECT_EQ(embedded, fileBytes(dir + "/" + n[1])) << n[0];
         EXPECT_TRUE(embedded.startsWith("\x7f" "ELF")) << n[0];
     }
+}
+
+TEST(BoxResources, HoldTheScriptsAndData)
+{
+    tkInitBoxResources();
+    const QString dir = QStringLiteral(TK_BOX_SOURCE_DIR);
+    EXPECT_EQ(fileBytes(":/box/UN"), fileBytes(dir + "/un/un"));
+    EXPECT_TRUE(fileBytes(":/box/UN").startsWith("#!/bin/sh\n"));
+    const QByteArray keys = fileBytes(":/box/CJDATA");
+    EXPECT_EQ(keys, fileBytes(dir + "/cj_merge/CJ_data"));
+    EXPECT_EQ(keys.count('\n'), 31);  // 32 prefixes, no line end after the last
+    EXPECT_FALSE(keys.endsWith('\n'));
 }
 
 }  // namespace
