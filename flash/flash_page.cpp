@@ -18,7 +18,6 @@
 #include "shell/session/box_session.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -172,7 +171,7 @@ void FlashPage::Aprilacartelladiorigine1Click()
 {
     const QString file = selectedRecentFile();
     if (!file.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).path()));
+        people().open(QUrl::fromLocalFile(QFileInfo(file).path()));  // the desktop opens it: no shell
 }
 
 bool FlashPage::eventFilter(QObject* watched, QEvent* event)

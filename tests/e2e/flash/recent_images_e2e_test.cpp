@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -16,17 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records the folders the program asks the desktop to open.
-class RecordingOpener : public QObject {
-    Q_OBJECT
-public:
-    RecordingOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~RecordingOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class RecentImagesTest : public ::testing::Test {
 protected:
@@ -65,7 +53,6 @@ TEST_F(RecentImagesTest, MenuRemovesTheSelectedOfTwoSameNamesAndOpensItsFolder)
     ASSERT_EQ(form().LB_recent->count(), 2);
     form().show();
 
-    RecordingOpener opener;
     form().LB_recent->setCurrentRow(1);
     rightClick(0);
     EXPECT_TRUE(form().Popup_Recent->isVisible());
@@ -75,8 +62,8 @@ TEST_F(RecentImagesTest, MenuRemovesTheSelectedOfTwoSameNamesAndOpensItsFolder)
     form().Popup_Recent->hide();
 
     form().Aprilacartelladiorigine1->trigger();
-    ASSERT_EQ(opener.opened.size(), 1);
-    EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(work.filePath(QStringLiteral("a"))));
+    ASSERT_EQ(people.opened.size(), 1);
+    EXPECT_EQ(people.opened[0], QUrl::fromLocalFile(work.filePath(QStringLiteral("a"))));
 
     form().Cancella1->trigger();
     EXPECT_EQ(form().RecentFiles.newestFirst(), QStringList{second});
@@ -112,5 +99,3 @@ TEST_F(RecentImagesTest, DraggedEntryRunsTheFlashOfThatFile)
 }
 
 } // namespace
-
-#include "recent_images_e2e_test.moc"
