@@ -4,11 +4,7 @@
 // the two things it cannot do without.
 #include "box_resources.h"
 #include "flash_bench.h"
-#include "flash_files.h"
-#include "program_under_test.h"
 #include "shell/tk_application.h"
-
-#include <QTemporaryDir>
 
 int main(int argc, char** argv)
 {
@@ -17,46 +13,24 @@ int main(int argc, char** argv)
     tk::TkApplication app(argc, argv);
     tk::setUpApplication(app);
     tkInitBoxResources();
-
     if (const std::string why = tk::FakeBox::unavailableReason(); !why.empty()) {
         std::printf("image flash benchmark skipped: %s\n", why.c_str());
         return 0;
     }
-    // A second argument slows the box's flash down by that many ms per erase block, as a
-    // receiver's flash is slow next to its network.
-    tk::FakeBox::Options options;
-    options.blockDelayMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
-    auto box = tk::FakeBox::up(options);
-    QTemporaryDir work;
-    ProgramFolder folder(work.filePath(QStringLiteral("program")));
-    tk::ScriptedPeople people;
-    ProgramUnderTest program(folder, box->address(), box->options().user, box->options().password);
-    const QString image = makeCramfsImage(work.path(), QStringLiteral("bench.img"), 5900);
+    flashbench::Rig rig(argc, argv);
+    const QString image = makeCramfsImage(rig.work.path(), QStringLiteral("bench.img"), 5900);
 
     std::vector<double> flashMs, curlMs, erMs;
     for (int run = 0; run < runs; ++run) {
-        people.answers = {tk::Question::ResultYes};
-        people.asked.clear();
-        people.told.clear();
-        QElapsedTimer clock;
-        clock.start();
-        dropOnFlashPage(program.form(), {image});
-        const double ms = flashbench::msSince(clock);
-        if (!people.told.isEmpty() || people.asked.size() != 2) {
-            std::fprintf(stderr, "flash %d did not finish: %s\n", run + 1,
-                         people.told.isEmpty() ? "no closing message" : people.told.first().text.toUtf8().constData());
-            return 1;
-        }
-        flashMs.push_back(ms);
-        box->waitForEvent("restart", std::chrono::seconds(5));
-        box->run("rm -f /tmp/er /tmp/rb /tmp/img");
-
-        const double upload = flashbench::curlUpload(*box, {{image, QStringLiteral("/tmp/img")}});
+        const double ms = rig.dropAndTime(image);
+        rig.box->run("rm -f /tmp/er /tmp/rb /tmp/img");
+        const double upload = flashbench::curlUpload(*rig.box, {{image, QStringLiteral("/tmp/img")}});
         // Without rb er ends after its reboot line instead of restarting the box.
-        const double er = flashbench::runAlone(*box, QStringLiteral("ER"), "/tmp/er", "rm -f /tmp/rb /var/tmp/rb");
-        box->run("rm -f /tmp/er /tmp/img");
-        if (upload < 0 || er < 0)
+        const double er = flashbench::runAlone(*rig.box, QStringLiteral("ER"), "/tmp/er", "rm -f /tmp/rb /var/tmp/rb");
+        rig.box->run("rm -f /tmp/er /tmp/img");
+        if (ms < 0 || upload < 0 || er < 0)
             return 1;
+        flashMs.push_back(ms);
         curlMs.push_back(upload);
         erMs.push_back(er);
         std::printf("run %d: flash %.0f ms, curl -T %.0f ms, er alone %.0f ms\n", run + 1, ms, upload, er);

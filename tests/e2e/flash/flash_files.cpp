@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <memory>
@@ -76,4 +77,27 @@ void dragRecentEntry(TForm1& form, int row)
     if (!data)
         throw std::runtime_error("the recent list gives no drag data");
     dropData(form, *data);
+}
+
+tk::FakeBox::Options slowBox(int ms)
+{
+    tk::FakeBox::Options options;
+    options.blockDelayMs = ms;
+    return options;
+}
+
+void dieWhenBarMoves(QProgressBar* bar, tk::FakeBox& box, std::function<bool(int)> when, bool& died)
+{
+    died = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&box, when = std::move(when), &died](int value) {
+        if (died || !when(value))
+            return;
+        died = true;
+        // What counts is that the program sees its connections go; how long the box's servers
+        // take to stop listening afterwards is the simulated receiver's own business.
+        try {
+            box.die();
+        } catch (const std::exception&) {
+        }
+    });
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Files the flash page's end-to-end tests drop: real cramfs images and drops as the desktop
 // delivers them.
+#include "fakebox/fakebox.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QProgressBar;
 class TForm1;
 
 // A big-endian cramfs image of a few files, about `kbytes` in size, made by mkfs.cramfs.
@@ -17,3 +21,9 @@ void dropOnFlashPage(TForm1& form, const QStringList& paths);
 void dragRecentEntry(TForm1& form, int row);
 
 QByteArray fileBytes(const QString& path);
+
+// A box whose flash sleeps `ms` per erase block, so it is surely still busy when it dies.
+tk::FakeBox::Options slowBox(int ms);
+
+// Lets `box` die the first time `bar` moves to a value for which `when` holds; `died` is set.
+void dieWhenBarMoves(QProgressBar* bar, tk::FakeBox& box, std::function<bool(int)> when, bool& died);

@@ -207,27 +207,14 @@ TEST_F(FlashRestoreE2E, ReFailingEndsWithItsOwnLineBeforeTheRootPartition)
 // Slow enough that the box is surely still writing the root partition when it dies.
 class SlowBoxFlashRestoreE2E : public FlashRestoreE2E {
 protected:
-    tk::FakeBox::Options boxOptions() override
-    {
-        tk::FakeBox::Options options;
-        options.blockDelayMs = 30;
-        return options;
-    }
+    tk::FakeBox::Options boxOptions() override { return slowBox(30); }
 };
 
 TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
 {
     bool died = false;
     TWAITform* wait = form().WAITform;
-    QObject::connect(wait->GA, &QProgressBar::valueChanged, wait, [&](int value) {
-        if (!died && wait->LBL1->text() == text(212) && value > 10) {
-            died = true;
-            try {
-                box->die();
-            } catch (const std::exception&) {
-            }
-        }
-    });
+    dieWhenBarMoves(wait->GA, *box, [&](int value) { return wait->LBL1->text() == text(212) && value > 10; }, died);
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {backup});
     ASSERT_TRUE(died);

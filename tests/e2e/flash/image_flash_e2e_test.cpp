@@ -223,26 +223,14 @@ TEST_F(JoinedLinesImageFlashE2E, OpenButtonFlashesAndJoinedLinesDoNotHang)
 // Slow enough that the box is surely still writing when it dies.
 class SlowBoxImageFlashE2E : public ImageFlashE2E {
 protected:
-    tk::FakeBox::Options boxOptions() override
-    {
-        tk::FakeBox::Options options;
-        options.blockDelayMs = 40;
-        return options;
-    }
+    tk::FakeBox::Options boxOptions() override { return slowBox(40); }
 };
 
 TEST_F(SlowBoxImageFlashE2E, BoxDyingMidWriteEndsWithTheLostConnection)
 {
     bool died = false;
-    QObject::connect(form().PBar_percento, &QProgressBar::valueChanged, form().PBar_percento, [&](int value) {
-        if (!died && icon(form().IM_step5) == 0 && value > 0 && value < 90) {
-            died = true;
-            try {
-                box->die();
-            } catch (const std::exception&) {
-            }
-        }
-    });
+    dieWhenBarMoves(form().PBar_percento, *box,
+                    [this](int value) { return icon(form().IM_step5) == 0 && value > 0 && value < 90; }, died);
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(died);
