@@ -1,9 +1,7 @@
 // Writing a flash backup back into the simulated receiver: a backup made by the program
 // itself brings both partitions back byte for byte, the root dump is complete on the box
 // before re may read it, and a damaged backup never reaches the box.
-#include "fakebox/fakebox.h"
-#include "flash_files.h"
-#include "program_under_test.h"
+#include "flash_page_e2e.h"
 
 #include "shell/wait_form.h"
 
@@ -25,16 +23,13 @@ QByteArray unzipEntry(const QString& archive, const QString& entry)
     return unzip.readAllStandardOutput();
 }
 
-class FlashRestoreE2E : public ::testing::Test {
+class FlashRestoreE2E : public FlashPageE2E {
 protected:
     void SetUp() override
     {
-        TK_REQUIRE_FAKEBOX();
-        ASSERT_TRUE(work.isValid());
-        box = tk::FakeBox::up(boxOptions());
-        folder = std::make_unique<ProgramFolder>(work.filePath(QStringLiteral("program")));
-        program = std::make_unique<ProgramUnderTest>(*folder, box->address(), box->options().user,
-                                                     box->options().password);
+        FlashPageE2E::SetUp();
+        if (!ready())
+            return;
         backup = work.filePath(QStringLiteral("box.tkz"));
         people.choices = QStringList{backup};
         program->pressBackup();
@@ -50,9 +45,6 @@ protected:
         changedRoot = partition(0);
     }
 
-    virtual tk::FakeBox::Options boxOptions() { return {}; }
-    TForm1& form() { return program->form(); }
-    QString text(int n) { return form().GetStr(n); }
     QByteArray partition(int n) { return fileBytes(QString::fromStdString(box->path("/dev/mtd/" + std::to_string(n)).string())); }
 
     void expectClosedDown()
@@ -71,11 +63,6 @@ protected:
             EXPECT_FALSE(std::filesystem::exists(box->path(name))) << name;
     }
 
-    QTemporaryDir work;
-    tk::ScriptedPeople people;
-    std::unique_ptr<tk::FakeBox> box;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<ProgramUnderTest> program;
     QString backup;
     QByteArray changedJffs, changedRoot;
 };

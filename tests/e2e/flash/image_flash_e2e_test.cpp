@@ -2,9 +2,7 @@
 // the desktop or opened with the open button, the image ends up in the box's root partition,
 // the box is told on its TV screen and restarted, and every way er can fail ends the flash
 // with its reason instead of a hang.
-#include "fakebox/fakebox.h"
-#include "flash_files.h"
-#include "program_under_test.h"
+#include "flash_page_e2e.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,23 +16,15 @@
 
 namespace {
 
-class ImageFlashE2E : public ::testing::Test {
+class ImageFlashE2E : public FlashPageE2E {
 protected:
     void SetUp() override
     {
-        TK_REQUIRE_FAKEBOX();
-        ASSERT_TRUE(work.isValid());
-        box = tk::FakeBox::up(boxOptions());
-        folder = std::make_unique<ProgramFolder>(work.filePath(QStringLiteral("program")));
-        program = std::make_unique<ProgramUnderTest>(*folder, box->address(), box->options().user,
-                                                     box->options().password);
-        image = makeCramfsImage(work.path(), QStringLiteral("my image.img"), 900);
+        FlashPageE2E::SetUp();
+        if (ready())
+            image = makeCramfsImage(work.path(), QStringLiteral("my image.img"), 900);
     }
 
-    virtual tk::FakeBox::Options boxOptions() { return {}; }
-
-    TForm1& form() { return program->form(); }
-    QString text(int n) { return form().GetStr(n); }
     int icon(TImage* step) { return step->property("imageIndex").toInt(); }
 
     void expectRootHoldsImage()
@@ -89,11 +79,6 @@ protected:
         expectClosedDown();
     }
 
-    QTemporaryDir work;
-    tk::ScriptedPeople people;
-    std::unique_ptr<tk::FakeBox> box;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<ProgramUnderTest> program;
     QString image;
 };
 
