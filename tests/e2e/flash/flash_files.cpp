@@ -86,18 +86,26 @@ tk::FakeBox::Options slowBox(int ms)
     return options;
 }
 
+void actWhenBarMoves(QProgressBar* bar, std::function<bool(int)> when, std::function<void()> act, bool& done)
+{
+    done = false;
+    QObject::connect(bar, &QProgressBar::valueChanged, bar,
+                     [when = std::move(when), act = std::move(act), &done](int value) {
+                         if (done || !when(value))
+                             return;
+                         done = true;
+                         act();
+                     });
+}
+
 void dieWhenBarMoves(QProgressBar* bar, tk::FakeBox& box, std::function<bool(int)> when, bool& died)
 {
-    died = false;
-    QObject::connect(bar, &QProgressBar::valueChanged, bar, [&box, when = std::move(when), &died](int value) {
-        if (died || !when(value))
-            return;
-        died = true;
+    actWhenBarMoves(bar, std::move(when), [&box] {
         // What counts is that the program sees its connections go; how long the box's servers
         // take to stop listening afterwards is the simulated receiver's own business.
         try {
             box.die();
         } catch (const std::exception&) {
         }
-    });
+    }, died);
 }

@@ -25,5 +25,7 @@ QByteArray fileBytes(const QString& path);
 // A box whose flash sleeps `ms` per erase block, so it is surely still busy when it dies.
 tk::FakeBox::Options slowBox(int ms);
 
-// Lets `box` die the first time `bar` moves to a value for which `when` holds; `died` is set.
+// Runs `act` the first time `bar` moves to a value for which `when` holds; `done` is set.
+void actWhenBarMoves(QProgressBar* bar, std::function<bool(int)> when, std::function<void()> act, bool& done);
+// The same with the box dying.
 void dieWhenBarMoves(QProgressBar* bar, tk::FakeBox& box, std::function<bool(int)> when, bool& died);

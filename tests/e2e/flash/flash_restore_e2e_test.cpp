@@ -211,4 +211,19 @@ TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
     expectClosedDown();
 }
 
+TEST_F(SlowBoxFlashRestoreE2E, ReEndingBeforeItsFinishLinesIsTold)
+{
+    bool killed = false;
+    TWAITform* wait = form().WAITform;
+    actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(212) && value > 10; },
+                    [this] { box->run("killall re"); }, killed);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rThe restorer ended before it had finished."));
+    EXPECT_EQ(people.asked.size(), 1);
+    expectClosedDown();
+}
+
 } // namespace

@@ -222,4 +222,15 @@ TEST_F(SlowBoxImageFlashE2E, BoxDyingMidWriteEndsWithTheLostConnection)
     expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5);
 }
 
+TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)
+{
+    bool killed = false;
+    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step5) == 0 && value > 0; },
+                    [this] { box->run("killall er"); }, killed);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(killed);
+    expectFailed(QStringLiteral("The image flasher ended before it had written the whole image."), form().IM_step5);
+}
+
 } // namespace
