@@ -52,16 +52,16 @@ std::set<std::string> callsIn(const std::string& log)
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
-        // A call that waits for a child has its result printed later, at the start of a
-        // line of its own (" = RESULT"), which may run on into the next call.
-        if (line.rfind(" = ", 0) == 0) {
-            auto next = line.find(' ', 3);
-            line = next == std::string::npos ? std::string() : line.substr(next + 1);
-        }
-        auto space = line.find(' ');
-        auto paren = line.find('(', space);
-        if (space != std::string::npos && paren != std::string::npos)
-            calls.insert(line.substr(space + 1, paren - space - 1));
+        // The call's name is the word before the first parenthesis. A program that forks
+        // has two writers of the log, so a line may begin with the rest of another one.
+        auto paren = line.find('(');
+        if (paren == std::string::npos)
+            continue;
+        const auto blank = line.find_last_of(" =", paren);
+        const auto start = blank == std::string::npos ? 0 : blank + 1;
+        const std::string name = line.substr(start, paren - start);
+        if (!name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos)
+            calls.insert(name);
     }
     return calls;
 }
