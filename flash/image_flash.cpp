@@ -6,12 +6,11 @@
 #include "shell/people.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 
@@ -55,6 +54,17 @@ QString timeTakenText(int seconds, const std::function<QString(int)>& text)
 {
     return text(37) + ' ' + QString::number(seconds / 60) + ' ' + text(38) + ' '
            + QString::number(seconds % 60) + ' ' + text(39);
+}
+
+void awaitBoxRestart(BoxConnection& connection)
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        connection.waitUntil([&] { return !connection.TnCnx1().isOpen() || clock.elapsed() >= 2010; }, 10);
+    } catch (const std::exception&) {
+        // The flash has been written; what the box does while it restarts changes nothing.
+    }
 }
 
 ImageFlash::ImageFlash(TForm1& form, BoxConnection& connection, int& elapsedSeconds)
@@ -170,10 +180,7 @@ void ImageFlash::flash(const QString& path)
 
     // er starts rb, which restarts the box; the pause ends early once the box has gone.
     beginRow(m_form.IM_step6, m_form.LBL_step_6);
-    for (int i = 0; i < 201 && m_conn.TnCnx1().isOpen(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    awaitBoxRestart(m_conn);
     try {
         m_conn.IdFTP1().quit();
     } catch (...) {
