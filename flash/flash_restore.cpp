@@ -3,7 +3,7 @@
 #include "archive/tunzip.h"
 #include "flash/backup_window.h"
 #include "flash/flash_backup.h"
-#include "flash/image_flash.h"
+#include "flash/restart_pause.h"
 #include "flash/restore_checks.h"
 #include "shell/connection/box_connection.h"
 #include "shell/error_text.h"

@@ -1,5 +1,6 @@
 #include "flash/image_flash.h"
 
+#include "flash/restart_pause.h"
 #include "shell/connection/box_connection.h"
 #include "shell/error_text.h"
 #include "shell/main_form.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 
@@ -54,17 +54,6 @@ QString timeTakenText(int seconds, const std::function<QString(int)>& text)
 {
     return text(37) + ' ' + QString::number(seconds / 60) + ' ' + text(38) + ' '
            + QString::number(seconds % 60) + ' ' + text(39);
-}
-
-void awaitBoxRestart(BoxConnection& connection)
-{
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        connection.waitUntil([&] { return !connection.TnCnx1().isOpen() || clock.elapsed() >= 2010; }, 10);
-    } catch (const std::exception&) {
-        // The flash has been written; what the box does while it restarts changes nothing.
-    }
 }
 
 ImageFlash::ImageFlash(TForm1& form, BoxConnection& connection, int& elapsedSeconds)

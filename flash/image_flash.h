@@ -24,10 +24,6 @@ QString percentEncodedName(const QString& fileName);
 // "<text 37> M <text 38> S <text 39>" for the seconds taken.
 QString timeTakenText(int seconds, const std::function<QString(int)>& text);
 
-// The two seconds in which er or re starts rb and the box restarts; over as soon as the box
-// has closed the command channel.
-void awaitBoxRestart(BoxConnection& connection);
-
 class ImageFlash {
 public:
     ImageFlash(TForm1& form, BoxConnection& connection, int& elapsedSeconds);
