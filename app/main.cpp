@@ -7,6 +7,7 @@
 #include "shell/program_start.h"
 #include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
+#include "shell/terminal/attach_terminal.h"
 #include "shell/tk_application.h"
 
 int main(int argc, char** argv)
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     tk::attachBoxSession(*form);
     tk::attachBoxRestart(*form);
     tk::attachHelpAndLinks(*form);
+    tk::attachTerminalWindow(*form);
     tk::attachFlashPage(*form);
     tk::settings::attachSettingsPage(*form);
     return app.exec();
