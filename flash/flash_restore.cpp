@@ -39,6 +39,11 @@ enum Text {
 
 const QString kDQ = QStringLiteral("\"");
 constexpr int kWaitPassMs = 5;
+constexpr int kCleanUpWaitMs = 3000;
+
+// Everything the restore puts into the box's /tmp.
+const QStringList kBoxFiles = {QStringLiteral("/tmp/re"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/jimg"),
+                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc")};
 
 // Ends the restore with "error while restore" and the reason behind it.
 class RestoreFailed : public Error {
@@ -67,6 +72,7 @@ FlashRestore::FlashRestore(TForm1& form, BoxConnection& connection, archive::TUn
 void FlashRestore::run(const QString& archivePath)
 {
     const QString name = QFileInfo(archivePath).fileName();
+    m_re = Re::NotStarted;
     if (m_form.MyDlg(m_form.GetStr(kTextReallyRestore) + ' ' + kDQ + name + kDQ + '?', Question::Confirmation,
                      Question::YesNo, 0, 64)
         != Question::ResultYes)
@@ -91,6 +97,8 @@ void FlashRestore::run(const QString& archivePath)
     state.ShowTransfer = false;
     state.RestoreState = 0;
     state.RestoreErrorLine.clear();
+    if (!failure.isEmpty())
+        clearBoxAfterFailure();
     m_conn.TempDirAndConnect(1);
     window.close();
 
@@ -134,11 +142,14 @@ void FlashRestore::restore(const QString& archivePath)
     window.showBar();
     window.setMessage(m_form.GetStr(kTextErasingJffs));
     state.PromptSeen = false;
+    failIfClosing();
     m_conn.TelnetString(QStringLiteral("/tmp/re"), true);
+    m_re = Re::Writing;
     awaitRe(1);
     window.setMessage(m_form.GetStr(kTextWritingJffs));
     window.showBar();
     awaitRe(2);
+    m_re = Re::WaitingForGoOn;
 
     m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg"));
     window.setMessage(m_form.GetStr(kTextTransfer));
@@ -148,10 +159,12 @@ void FlashRestore::restore(const QString& archivePath)
     if (m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")) != kRootDumpSize)
         throw RestoreFailed(QStringLiteral("the root partition's dump did not arrive whole on the box"));
     failUnlessReRuns();
+    failIfClosing();
 
     window.setMessage(m_form.GetStr(kTextErasingRoot));
     window.showBar();
     m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc"));
+    m_re = Re::Writing;
     awaitRe(3);
     window.setMessage(m_form.GetStr(kTextWritingRoot));
     window.showBar();
@@ -196,19 +209,43 @@ void FlashRestore::upload(const QString& local, const QString& boxPath, int expe
 }
 
 // Waits while re is in the given phase. An error line of re, or the prompt coming back
-// before re has finished, ends the restore; so does a lost connection.
+// before re has finished, ends the restore; so does a lost connection. A close request waits
+// too: closing the connection now would end re halfway.
 void FlashRestore::awaitRe(int whilePhase)
 {
     RunState& state = m_conn.state();
     try {
-        m_conn.waitUntil([&] { return state.RestoreState != whilePhase || state.PromptSeen; }, kWaitPassMs);
+        m_conn.waitThroughClose([&] { return state.RestoreState != whilePhase || state.PromptSeen; },
+                                kWaitPassMs);
     } catch (const ConnectionLost& lost) {
         throw RestoreFailed(QString::fromUtf8(lost.what()));
     }
+    // re carries on after an erase failure; every other error line ends it.
+    if (state.PromptSeen
+        || (state.RestoreState == -1 && state.RestoreErrorLine.find("ERASE FAILURE") == std::string::npos))
+        m_re = Re::Ended;
     if (state.RestoreState == whilePhase || state.RestoreState == -1)
         failUnlessReRuns();
     if (state.RestoreState == whilePhase)
         throw RestoreFailed(QStringLiteral("The restorer ended before it had finished."));
+}
+
+// The program is closing: re is not started, or not given the go-on signal.
+void FlashRestore::failIfClosing()
+{
+    if (m_form.CloseRequested)
+        throw RestoreFailed(QString::fromUtf8(ConnectionLost().what()));
+}
+
+// Before re started, and while it waits for the go-on signal, whatever runs in the foreground
+// may be stopped; once re has ended, the shell runs rm after its last line. While re may still
+// be writing (after an erase failure, or when the connection went) nothing is sent: stopping
+// re, or taking rb away from it, would leave a box that does not start; its /tmp goes when it
+// restarts.
+void FlashRestore::clearBoxAfterFailure() noexcept
+{
+    if (m_re != Re::Writing)
+        m_conn.removeBoxFiles(kBoxFiles, kCleanUpWaitMs, m_re != Re::Ended);
 }
 
 void FlashRestore::failUnlessReRuns()

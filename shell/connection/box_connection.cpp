@@ -110,6 +110,19 @@ void BoxConnection::waitUntil(const std::function<bool()>& done, int sleepMs)
     }
 }
 
+void BoxConnection::waitThroughClose(const std::function<bool()>& done, int sleepMs)
+{
+    while (!done()) {
+        pass(sleepMs);
+        if (done())
+            return;
+        if (!m_telnet.isOpen()) {
+            m_host.TkDebug("wait ended: connection to the box lost");
+            throw ConnectionLost();
+        }
+    }
+}
+
 // ---- the bracket ----
 
 int BoxConnection::TELNETConnect()
@@ -262,7 +275,7 @@ std::optional<QStringList> BoxConnection::fetchReplyFile(const QString& boxPath,
     return lines;
 }
 
-void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs) noexcept
+void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs, bool interrupt) noexcept
 {
     if (boxPaths.isEmpty())
         return;
@@ -279,7 +292,8 @@ void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs) noex
         };
         try {
             m_host.TkDebug("remove from the box: " + boxPaths.join(' '));
-            m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
+            if (interrupt)
+                m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
             TelnetString("rm -f " + boxPaths.join(' ') + "; echo " + QString::fromStdString(doneLine), true);
             QElapsedTimer clock;
             clock.start();
