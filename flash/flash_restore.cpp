@@ -92,6 +92,8 @@ void FlashRestore::run(const QString& archivePath)
     } catch (const std::exception& error) {
         failure = RestoreFailed(QString::fromUtf8(error.what())).text();
     }
+    if (!failure.isEmpty() && m_form.CloseRequested && !closedText().isEmpty())
+        failure = RestoreFailed(closedText()).text();
 
     RunState& state = m_conn.state();
     state.ShowTransfer = false;
@@ -234,7 +236,18 @@ void FlashRestore::awaitRe(int whilePhase)
 void FlashRestore::failIfClosing()
 {
     if (m_form.CloseRequested)
-        throw RestoreFailed(QString::fromUtf8(ConnectionLost().what()));
+        throw ConnectionLost();
+}
+
+// Why a restore that failed while the program was closing has ended.
+QString FlashRestore::closedText() const
+{
+    if (m_re == Re::NotStarted)
+        return QStringLiteral("The program was closed before the flash was written; it is as it was.");
+    if (m_re == Re::WaitingForGoOn)
+        return QStringLiteral("The program was closed before the root partition was written; the jffs2 partition "
+                              "holds the backup's.");
+    return {};
 }
 
 // Before re started, and while it waits for the go-on signal, whatever runs in the foreground

@@ -34,6 +34,7 @@ private:
     void awaitRe(int whilePhase);
     void failUnlessReRuns();
     void failIfClosing();
+    QString closedText() const;
     void clearBoxAfterFailure() noexcept;
 
     // Where re stands: only while it writes must nothing disturb it.

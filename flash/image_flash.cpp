@@ -89,9 +89,11 @@ void ImageFlash::run(const QString& path)
         stopBlinking(false);
         clearBoxAfterFailure();
         m_conn.TempDirAndConnect(1);
-        const QString text = dynamic_cast<const FlashFailed*>(&error)
-                                 ? QString::fromUtf8(error.what())
-                                 : m_form.GetStr(kTextFlashFailed) + '\r' + QString::fromUtf8(error.what());
+        QString why = QString::fromUtf8(error.what());
+        if (m_er == Er::NotStarted && m_form.CloseRequested)
+            why = QStringLiteral("The program was closed before the flash was written; it is as it was.");
+        const QString text = dynamic_cast<const FlashFailed*>(&error) ? why
+                                                                      : m_form.GetStr(kTextFlashFailed) + '\r' + why;
         people().tell({unhandledErrorText(text), true});
     }
 }
@@ -159,7 +161,7 @@ void ImageFlash::flash(const QString& path)
     state.FlashWriteEnded = false;
     state.FlashErrorLine.clear();
     state.PromptSeen = false;
-    if (m_form.CloseRequested) // the program is closing: the flash is not begun
+    if (m_form.CloseRequested) // the flash is not begun
         throw ConnectionLost();
     m_conn.TelnetString(QStringLiteral("/tmp/er"), true);
     m_er = Er::Running;

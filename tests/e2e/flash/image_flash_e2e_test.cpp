@@ -294,9 +294,9 @@ TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramBeforeErStartsLeavesTheFlashAlone)
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(closed);
-    ASSERT_EQ(people.told.size(), 1);
-    EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("connection to the box lost")))
-        << people.told[0].text.toStdString();
+    // The image arrives whole; the next command sees the close.
+    expectFailed(QStringLiteral("The program was closed before the flash was written; it is as it was."),
+                 form().IM_step3);
     expectTmpClear();
     EXPECT_TRUE(fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string())) == rootBefore);
     QCoreApplication::processEvents();
