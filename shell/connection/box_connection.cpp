@@ -97,26 +97,20 @@ bool BoxConnection::WaitPrompt(int timeoutMs)
     }
 }
 
-void BoxConnection::waitUntil(const std::function<bool()>& done, int sleepMs)
-{
-    while (!done()) {
-        pass(sleepMs);
-        if (done())
-            return;
-        if (unlimitedWaitMustEnd()) {
-            m_host.TkDebug("wait ended: connection to the box lost");
-            throw ConnectionLost();
-        }
-    }
-}
+void BoxConnection::waitUntil(const std::function<bool()>& done, int sleepMs) { waitFor(done, sleepMs, true); }
 
 void BoxConnection::waitThroughClose(const std::function<bool()>& done, int sleepMs)
 {
+    waitFor(done, sleepMs, false);
+}
+
+void BoxConnection::waitFor(const std::function<bool()>& done, int sleepMs, bool endOnClose)
+{
     while (!done()) {
         pass(sleepMs);
         if (done())
             return;
-        if (!m_telnet.isOpen()) {
+        if (endOnClose ? unlimitedWaitMustEnd() : !m_telnet.isOpen()) {
             m_host.TkDebug("wait ended: connection to the box lost");
             throw ConnectionLost();
         }

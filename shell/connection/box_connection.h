@@ -140,6 +140,7 @@ private:
     std::string password() override;
 
     void pass(int sleepMs);
+    void waitFor(const std::function<bool()>& done, int sleepMs, bool endOnClose);
     bool unlimitedWaitMustEnd() const;
     QString redacted(const QString& text) const;
 
