@@ -133,6 +133,7 @@ void TForm1::setImageBitmap(TImage* Image, int Index)
         p.drawPixmap(0, 0, icon);
     p.end();
     Image->setPixmap(pm);
+    Image->setProperty("imageIndex", Index);
     Image->repaint();
 }
 

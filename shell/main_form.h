@@ -11,12 +11,14 @@
 #include <QHash>
 #include <QWidget>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -71,7 +73,10 @@ public:
     TDragDropPanel* DragDropPanel1;
     QToolButton* SB_FlashOpenImage;
     QLabel* LBL_recent;
-    QListWidget* LB_recent;
+    QListWidget* LB_recent;           // a TRecentList
+    QMenu* Popup_Recent;              // opened by the flash feature on a right click
+    QAction* Cancella1;
+    QAction* Aprilacartelladiorigine1;
     QPushButton* SB_flashBackup;
     QCheckBox* StandByCheckBox;
     QLabel* LBL_step_0B;

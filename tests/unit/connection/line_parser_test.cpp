@@ -235,6 +235,49 @@ TEST(LineParserBranches, ImageFlash)
     });
 }
 
+// The ends of er's phases are kept apart from the percentage, so none is lost when lines of
+// both phases, or a fatal line, arrive in one chunk.
+TEST(LineParserBranches, ImageFlashPhaseEnds)
+{
+    struct Case {
+        const char* name;
+        std::string chunk;
+        bool eraseEnded, writeEnded;
+        std::string errorLine;
+        int verifyErrors;
+    };
+    const std::vector<Case> cases = {
+        {"erase still running", "--- Er   0 %\n--- Er  96 %\n", false, false, "", 0},
+        {"erase end and first write line in one chunk", "--- Er 100 %\n--- Wr   3 % - OK\n", true, false, "", 0},
+        {"a write line alone ends the erase", "--- Wr  99 % - OK\n", true, false, "", 0},
+        {"99 does not end the write", "--- Wr  99 % - OK\n*** Wr 100 % - VERIFY ERROR!\n", true, false, "", 1},
+        {"finish line ends both", "--- Wr 100 % - OK\n--- Wr 100 % - FINISHED OK!\n", true, true, "", 0},
+        {"reboot line ends the write", "\n--- REBOOT ---\n", true, true, "", 0},
+        {"erase failure is not fatal", "--- Er  10 %\n\n*** MTD ERASE FAILURE!\n", false, false, "", 0},
+        {"fatal line is kept", "--- Er 100 %\n\n*** IMG SIZE=0!\r\n*** MTD WRITE OPEN ERROR!\n", true, false, "*** IMG SIZE=0!", 0},
+        {"verify limit line is fatal", "*** Wr  42 % - VERIFY ERROR!\n\n*** TOO MANY VERIFY ERRORS!\n", true, false, "*** TOO MANY VERIFY ERRORS!", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.state.FlashRunning = true;
+        h.parser.feed(c.chunk);
+        EXPECT_EQ(h.state.FlashEraseEnded, c.eraseEnded);
+        EXPECT_EQ(h.state.FlashWriteEnded, c.writeEnded);
+        EXPECT_EQ(h.state.FlashErrorLine, c.errorLine);
+        EXPECT_EQ(h.state.VerifyErrors, c.verifyErrors);
+    }
+}
+
+TEST(LineParserBranches, RestoreErrorLineIsKept)
+{
+    Harness h;
+    h.state.RestoreState = 3;
+    h.parser.feed("--- RecX  10 %\n\n*** CRAMFS ERASE FAILURE!\r\n\n*** CIMG OPEN ERROR!\n");
+    EXPECT_EQ(h.state.RestoreState, -1);
+    EXPECT_EQ(h.state.RestoreErrorLine, "*** CRAMFS ERASE FAILURE!");
+}
+
 TEST(LineParserBranches, ImageUnpack)
 {
     auto at = [](int phase) { return [phase](RunState& s) { s.InstallPhase = static_cast<uint8_t>(phase); }; };
