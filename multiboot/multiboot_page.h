@@ -41,6 +41,13 @@ public:
     void SBrinominaClick();
     void SBbootClick();
 
+    // A file dropped on the page's panel or opened with its open button: an image is
+    // installed, anything else refused. The drop point is not used.
+    void DragDropPanel2FileDropped(QObject* Sender, int X, int Y, const QString& FileName);
+    void SB_MBopenImageClick();
+    void MBFlashTimerTimer();
+    void TaroccoTimer1Timer();
+
     bool MultibootScanBusy = false;
     bool RemoveLoaderBusy = false;
 

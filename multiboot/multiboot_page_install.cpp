@@ -1,0 +1,45 @@
+// The multiboot page's install controls: the drop panel, the open button and the two timers
+// of a running install.
+#include "multiboot/multiboot_page.h"
+
+#include "multiboot/image_install.h"
+#include "shell/connection/box_connection.h"
+#include "shell/main_form.h"
+#include "shell/people.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace tk::multiboot {
+
+void MultibootPage::DragDropPanel2FileDropped(QObject*, int, int, const QString& FileName)
+{
+    ImageInstall(m_form, m_connection, m_state, *this).run(FileName);
+}
+
+void MultibootPage::SB_MBopenImageClick()
+{
+    FileChoice choice;
+    choice.kind = FileChoice::OpenFile;
+    choice.title = GetStr(112);
+    choice.initialFolder = m_form.LastImageDir;
+    choice.filter = QStringLiteral("Dreambox Images & backups (*.img *.tkz)");
+    const QString chosen = people().choose(choice);
+    if (chosen.isEmpty())
+        return;
+    m_form.LastImageDir = QFileInfo(chosen).path() + QDir::separator();
+    DragDropPanel2FileDropped(&m_form, 0, 0, chosen);
+}
+
+void MultibootPage::MBFlashTimerTimer()
+{
+    m_form.ST_mbinstall->setVisible(!m_form.ST_mbinstall->isVisible());
+}
+
+void MultibootPage::TaroccoTimer1Timer()
+{
+    ++m_connection.state().InstallProgress;
+}
+
+} // namespace tk::multiboot
