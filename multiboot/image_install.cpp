@@ -223,8 +223,17 @@ void ImageInstall::awaitUnpack()
         why = QString::fromUtf8(lost.what());
     }
     show();
-    if (why.isEmpty() && s.InstallPhase != 0)
+    if (why.isEmpty() && s.InstallPhase != 0) {
+        // The prompt came back early. A box going away ends the script first and its
+        // connections a moment later: one more prompt tells the two apart.
         why = QStringLiteral("The unpack script ended before it had made the image folder.");
+        s.InstallPhase = 0;
+        try {
+            m_conn.sendCommand(QString());
+        } catch (const ConnectionLost& lost) {
+            why = QString::fromUtf8(lost.what());
+        }
+    }
     s.InstallPhase = 0;
     if (why.isEmpty() && s.InstallCode != -1) {
         // The script ends right after its end line: its prompt comes before the next command.
