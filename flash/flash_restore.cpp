@@ -3,6 +3,7 @@
 #include "archive/tunzip.h"
 #include "flash/backup_window.h"
 #include "flash/flash_backup.h"
+#include "flash/restart_pause.h"
 #include "flash/restore_checks.h"
 #include "shell/connection/box_connection.h"
 #include "shell/error_text.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 namespace tk {
 
@@ -158,10 +158,7 @@ void FlashRestore::restore(const QString& archivePath)
     awaitRe(4);
 
     // re starts rb, which restarts the box; the pause ends early once the box has gone.
-    for (int i = 0; i < 201 && m_conn.TnCnx1().isOpen(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    awaitBoxRestart(m_conn);
 }
 
 // Unpacks the archive into the temporary folder and refuses it, before anything reaches the

@@ -1,17 +1,16 @@
 #include "flash/image_flash.h"
 
+#include "flash/restart_pause.h"
 #include "shell/connection/box_connection.h"
 #include "shell/error_text.h"
 #include "shell/main_form.h"
 #include "shell/people.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -170,10 +169,7 @@ void ImageFlash::flash(const QString& path)
 
     // er starts rb, which restarts the box; the pause ends early once the box has gone.
     beginRow(m_form.IM_step6, m_form.LBL_step_6);
-    for (int i = 0; i < 201 && m_conn.TnCnx1().isOpen(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    awaitBoxRestart(m_conn);
     try {
         m_conn.IdFTP1().quit();
     } catch (...) {
