@@ -5,10 +5,8 @@
 #include "multiboot/image_install.h"
 #include "shell/connection/box_connection.h"
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "shell/image_dialog.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 
 namespace tk::multiboot {
@@ -20,16 +18,9 @@ void MultibootPage::DragDropPanel2FileDropped(QObject*, int, int, const QString&
 
 void MultibootPage::SB_MBopenImageClick()
 {
-    FileChoice choice;
-    choice.kind = FileChoice::OpenFile;
-    choice.title = GetStr(112);
-    choice.initialFolder = m_form.LastImageDir;
-    choice.filter = QStringLiteral("Dreambox Images & backups (*.img *.tkz)");
-    const QString chosen = people().choose(choice);
-    if (chosen.isEmpty())
-        return;
-    m_form.LastImageDir = QFileInfo(chosen).path() + QDir::separator();
-    DragDropPanel2FileDropped(&m_form, 0, 0, chosen);
+    const QString chosen = chooseImageFile(m_form);
+    if (!chosen.isEmpty())
+        DragDropPanel2FileDropped(&m_form, 0, 0, chosen);
 }
 
 void MultibootPage::MBFlashTimerTimer()

@@ -250,6 +250,15 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
         expectIdleAndClean();
     }
     EXPECT_EQ(imageList(), QStringList{"alpha"});
+
+    // The page's open button hands the chosen file to the same handler.
+    people.asked.clear();
+    people.choices = {QString::fromStdString(other)};
+    form().SB_MBopenImage->click();
+    EXPECT_EQ(messages(), QStringList{"\"notes.txt\" T-27"});
+    ASSERT_EQ(people.offered.size(), 1);
+    EXPECT_EQ(people.offered[0].title, QStringLiteral("T-112"));
+    EXPECT_EQ(form().LastImageDir, QString::fromStdString(work) + u'/');
 }
 
 TEST_F(ImageInstallE2E, WithoutAMountedDeviceEveryFileIsRefused)
