@@ -3,6 +3,7 @@
 // extraction tool, the drop panel's handler, the rescan and the options.
 #include "box/flash_image_fixture.h"
 #include "fakebox/fakebox.h"
+#include "page_probe.h"
 #include "program_under_test.h"
 
 #include "multiboot/multiboot_page.h"
@@ -116,20 +117,8 @@ protected:
         struct stat st {};
         return stat(box->path(boxPath).c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
-    QStringList messages() const
-    {
-        QStringList m;
-        for (const Question& q : people.asked)
-            m << q.message;
-        return m;
-    }
-    QStringList imageList() const
-    {
-        QStringList names;
-        for (int i = 0; i < form().LB_img->count(); ++i)
-            names << form().LB_img->item(i)->text();
-        return names;
-    }
+    QStringList messages() const { return messagesOf(people); }
+    QStringList imageList() const { return entriesOf(*form().LB_img); }
     std::vector<int> stepIcons() const
     {
         std::vector<int> icons;

@@ -1,6 +1,7 @@
 // The multiboot scan, the loader's installation and its removal, from the buttons to the
 // messages, against the simulated receiver with its USB stick and hard disk.
 #include "fakebox/fakebox.h"
+#include "page_probe.h"
 #include "program_under_test.h"
 
 #include "multiboot/image_dialogs.h"
@@ -126,20 +127,8 @@ protected:
         EXPECT_EQ(left, std::vector<std::string>{});
         EXPECT_EQ(box->run("df").output.find("/tmp/jf"), std::string::npos);
     }
-    QStringList messages() const
-    {
-        QStringList m;
-        for (const Question& q : people.asked)
-            m << q.message;
-        return m;
-    }
-    QStringList imageList() const
-    {
-        QStringList names;
-        for (int i = 0; i < form().LB_img->count(); ++i)
-            names << form().LB_img->item(i)->text();
-        return names;
-    }
+    QStringList messages() const { return messagesOf(people); }
+    QStringList imageList() const { return entriesOf(*form().LB_img); }
     TForm1& form() const { return program->form(); }
     // A box with images on both devices, scanned.
     void startScanned(const std::string& running = {}, const QByteArray& cfg = "1.0\nbeta\nyes\nyes\n")
