@@ -205,8 +205,7 @@ void ImageInstall::awaitUnpack()
     RunState& s = m_conn.state();
     const auto show = [&] {
         const int p = shownInstallPercent(s.InstallProgress);
-        m_form.MB_LB_percento->setText(QString::number(p) + QStringLiteral(" %"));
-        m_form.MB_PBar_percento->setValue(p);
+        showPercent(p);
         if (s.InstallCode == 2) {
             s.InstallCode = 3;
             endStep(m_form.MB_img2, m_form.MB_step2);
@@ -250,8 +249,7 @@ void ImageInstall::awaitUnpack()
 
 void ImageInstall::finishFolder(const QString& image, const QString& name)
 {
-    m_form.MB_LB_percento->setText(QStringLiteral("100 %"));
-    m_form.MB_PBar_percento->setValue(100);
+    showPercent(100);
     if (m_form.CB_smartCopy->isChecked() && !SmartCopyCheck(m_conn, m_view))
         m_form.CB_smartCopy->setChecked(false);
     m_conn.uploadResource(QStringLiteral("GO"), QStringLiteral("go"), image + QStringLiteral("/go"));
@@ -261,6 +259,15 @@ void ImageInstall::finishFolder(const QString& image, const QString& name)
     PatchImageRcS(m_conn, image, true, carryOver, true);
     if (carryOver)
         CopySettingsToImage(m_conn, image);
+}
+
+// The page's percentage; unlike MB_SetPercento it lets no events run, so that the waits may
+// call it.
+void ImageInstall::showPercent(int percent)
+{
+    m_form.MB_LB_percento->setText(QString::number(percent) + QStringLiteral(" %"));
+    m_form.MB_LB_percento->adjustSize();
+    m_form.MB_PBar_percento->setValue(percent);
 }
 
 void ImageInstall::beginStep(TImage* icon, QLabel* label)

@@ -35,6 +35,7 @@ private:
     void install(const QString& FileName);
     void finishFolder(const QString& image, const QString& name);
     void awaitUnpack();
+    void showPercent(int percent);
     void beginStep(TImage* icon, QLabel* label);
     void endStep(TImage* icon, QLabel* label);
     void setBold(QLabel* label, bool bold);

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +200,10 @@ TEST_F(ImageInstallE2E, ADroppedImageBecomesTheDefaultImageOnTheHardDisk)
     EXPECT_EQ(form().MB_PBar_percento->value(), 100);
     EXPECT_TRUE(form().LBL_MB_transf->text().endsWith(QLatin1String(" Kb)"))) << form().LBL_MB_transf->text().toStdString();
     expectIdleAndClean();
+
+    const QString pictures = qEnvironmentVariable("TK_BINARY_DIR") + QStringLiteral("/pictures");
+    QDir().mkpath(pictures);
+    EXPECT_TRUE(form().grab().save(pictures + QStringLiteral("/multiboot_install.png")));
 }
 
 TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBeforeAnyUpload)
