@@ -217,8 +217,9 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
         f.write(QByteArray(16, '\0') + "Compressed ROMFS");
         ASSERT_TRUE(f.resize(30LL * 1024 * 1024));
     }
-    const std::string flashBackup = work + "/box.tkz", other = work + "/notes.txt";
+    const std::string flashBackup = work + "/box.tkz", other = work + "/notes.txt", imageBackup = work + "/img.tkz";
     std::ofstream(flashBackup) << "TUNERKEEPER FBKP" << std::string(40, '\0');
+    std::ofstream(imageBackup) << "TUNERKEEPER MBKP" << std::string(40, '\0');
     std::ofstream(other) << "just text, long enough to hold 32 bytes";
     struct Case {
         std::string file;
@@ -229,6 +230,7 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
         {image("small.img").toStdString(), 19999, {"T-26 \"small.img\"?", "T-116\rT-117"}},
         {huge, 25000, {"T-26 \"huge.img\"?", "T-116\rT-117"}},
         {flashBackup, 25000, {"\"box.tkz\"\rT-189\rT-190"}},
+        {imageBackup, 25000, {"\"img.tkz\"\rImage backups cannot be restored by this version."}},
         {other, 25000, {"\"notes.txt\" T-27"}},
     };
     for (const Case& c : cases) {
