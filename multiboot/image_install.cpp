@@ -56,8 +56,9 @@ public:
 
 } // namespace
 
-ImageInstall::ImageInstall(TForm1& form, BoxConnection& connection, MultibootState& state, MultibootView& view)
-    : m_form(form), m_conn(connection), m_state(state), m_view(view)
+ImageInstall::ImageInstall(TForm1& form, BoxConnection& connection, MultibootState& state, MultibootView& view,
+                           std::function<void(const QString&)> restore)
+    : m_form(form), m_conn(connection), m_state(state), m_view(view), m_restore(std::move(restore))
 {
 }
 
@@ -79,10 +80,7 @@ void ImageInstall::run(const QString& FileName)
             install(FileName);
             break;
         case InstallFileKind::ImageBackup:
-            // Image backups are restored by their own operation, which this program does not
-            // have yet: refused, and nothing is done on the box.
-            m_view.MyDlg(shown + u'\r' + QStringLiteral("Image backups cannot be restored by this version."),
-                         kError, kButtonOk, 0, kBeepError);
+            m_restore(FileName);
             break;
         case InstallFileKind::FlashBackup:
             m_view.MyDlg(shown + u'\r' + m_view.GetStr(kTextFlashBackupHere) + u'\r'

@@ -11,6 +11,8 @@
 // failed, without a rescan.
 #include <QString>
 
+#include <functional>
+
 class TForm1;
 class QLabel;
 using TImage = QLabel;
@@ -26,9 +28,12 @@ class MultibootView;
 
 class ImageInstall {
 public:
-    ImageInstall(TForm1& form, BoxConnection& connection, MultibootState& state, MultibootView& view);
+    // `restore` takes an image backup dropped on the page.
+    ImageInstall(TForm1& form, BoxConnection& connection, MultibootState& state, MultibootView& view,
+                 std::function<void(const QString&)> restore);
 
-    // The drop handler of the page: classifies the file and installs it, or refuses it.
+    // The drop handler of the page: classifies the file and installs it, hands an image
+    // backup to `restore`, or refuses it.
     void run(const QString& FileName);
 
 private:
@@ -46,6 +51,7 @@ private:
     BoxConnection& m_conn;
     MultibootState& m_state;
     MultibootView& m_view;
+    std::function<void(const QString&)> m_restore;
     TImage* m_runningIcon = nullptr;
 };
 
