@@ -44,6 +44,9 @@ MultibootPage::MultibootPage(TForm1& form, BoxConnection& connection)
     connect(form.MB_RefreshSB, &QAbstractButton::clicked, this, [this] { guarded([this] { MB_RefreshSBClick(); }); });
     connect(form.SB_rimuoviTkBoot, &QAbstractButton::clicked, this,
             [this] { guarded([this] { SB_rimuoviTkBootClick(); }); });
+    connect(form.SBrimuovi, &QAbstractButton::clicked, this, [this] { guarded([this] { SBrimuoviClick(); }); });
+    connect(form.SBrinomina, &QAbstractButton::clicked, this, [this] { guarded([this] { SBrinominaClick(); }); });
+    connect(form.SBboot, &QAbstractButton::clicked, this, [this] { guarded([this] { SBbootClick(); }); });
 }
 
 void MultibootPage::SB_MultibootClick()

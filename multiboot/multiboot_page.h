@@ -8,6 +8,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QListWidget;
 class TForm1;
 
@@ -33,6 +35,12 @@ public:
     // Run after a mouse press in `list`.
     void LB_imgMouseDown(QListWidget* list);
 
+    // The image buttons: delete (after asking), rename, make the selection the default.
+    void SBrimuoviClick();
+    void MB_DeleteImage(int Index);
+    void SBrinominaClick();
+    void SBbootClick();
+
     bool MultibootScanBusy = false;
     bool RemoveLoaderBusy = false;
 
@@ -51,6 +59,9 @@ private:
     void repaintLists() override;
 
     void applyButtons(const ImageButtonStates& states);
+    // Runs `work` inside the box bracket with the window disabled; an error is shown.
+    void inBracket(const std::function<void()>& work);
+    QString imageFolder(int index) const;
 
     TForm1& m_form;
     BoxConnection& m_connection;

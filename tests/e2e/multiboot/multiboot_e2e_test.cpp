@@ -3,9 +3,14 @@
 #include "fakebox/fakebox.h"
 #include "program_under_test.h"
 
+#include "multiboot/image_dialogs.h"
 #include "multiboot/multiboot_page.h"
 #include "shell/controls.h"
+#include "shell/device_form.h"
+#include "shell/restart/box_restart.h"
+#include "shell/wait_form.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -13,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -41,6 +47,30 @@ QByteArray resource(const char* name)
     QFile f(QStringLiteral(":/box/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Types into the name dialog: each time the wait window is shown modally, the next name is
+// typed and OK pressed; what the edit offered first is kept.
+class NameTyper {
+public:
+    NameTyper(TForm1& form, QStringList names) : m_form(form), m_names(std::move(names))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            TWAITform* w = m_form.WAITform;
+            if (QApplication::activeModalWidget() != w || m_names.isEmpty())
+                return;
+            offered << w->ImageNameEdit->text();
+            w->ImageNameEdit->setText(m_names.takeFirst());
+            w->ImageNameOkButton->click();
+        });
+        m_timer.start(5);
+    }
+    QStringList offered;
+
+private:
+    TForm1& m_form;
+    QStringList m_names;
+    QTimer m_timer;
+};
 
 class MultibootE2E : public ::testing::Test {
 protected:
@@ -111,6 +141,22 @@ protected:
         return names;
     }
     TForm1& form() const { return program->form(); }
+    // A box with images on both devices, scanned.
+    void startScanned(const std::string& running = {}, const QByteArray& cfg = "1.0\nbeta\nyes\nyes\n")
+    {
+        FakeBox::Options o;
+        o.usbFreeKb = 40000;
+        o.usbImages = {"stick"};
+        o.hddFreeKb = 60000;
+        o.hddImages = {"alpha", "beta"};
+        o.runningImage = running;
+        start(o);
+        attachBoxRestart(form());
+        putLoader(cfg);
+        scan();
+        ASSERT_EQ(imageList(), (QStringList{"stick", "alpha", "beta"}));
+        people.asked.clear();
+    }
     void scan() { form().SB_Multiboot->click(); }
 
     QTemporaryDir dir;
@@ -381,6 +427,165 @@ TEST_F(MultibootE2E, TheBoxDyingMidScanEndsWithTheLostConnection)
     EXPECT_FALSE(page->MultibootScanBusy);
     EXPECT_TRUE(form().PageControl1->isEnabled());
     EXPECT_EQ(messages(), QStringList{"T-74\rT-75"});
+}
+
+TEST_F(MultibootE2E, DeleteRemovesTheFolderAndMakesTheFlashImageTheDefault)
+{
+    TK_REQUIRE_FAKEBOX();
+    startScanned();
+    put("/mnt/usb/keep", "mine");
+    people.answers = {Question::ResultYes};
+    form().LB_img->setCurrentRow(0);
+
+    form().SBrimuovi->click();
+
+    EXPECT_EQ(messages(), QStringList{"T-84 \"stick\"?"});
+    EXPECT_FALSE(exists("/mnt/usb/tkboot/stick"));
+    EXPECT_TRUE(exists("/mnt/usb/tkboot"));
+    EXPECT_EQ(get("/mnt/usb/keep"), QByteArray("mine"));
+    EXPECT_EQ(imageList(), (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(get("/var/etc/tkboot.cfg"), kDefaults);
+    EXPECT_EQ(page->state().BootIndex, 0);
+    EXPECT_EQ(form().ST_immaginiUSB->text(), QStringLiteral("T-69 USB"));
+    expectBoxClean();
+    EXPECT_TRUE(form().PageControl1->isEnabled());
+}
+
+TEST_F(MultibootE2E, TheRunningImageIsNeitherDeletedNorRenamed)
+{
+    TK_REQUIRE_FAKEBOX();
+    startScanned("alpha");
+    ASSERT_EQ(page->state().ActiveIndex, 2);
+    const std::vector<std::string> eventsBefore = box->eventLog();
+    people.answers = {Question::ResultYes};
+    form().LB_img->setCurrentRow(1);
+
+    form().SBrimuovi->click();
+    form().SBrinomina->click();
+
+    EXPECT_EQ(messages(), (QStringList{"T-84 \"alpha\"?", "T-81\rT-82\r\rT-83", "T-81"}));
+    EXPECT_TRUE(exists("/hdd/tkboot/alpha/imagename"));
+    EXPECT_EQ(imageList(), (QStringList{"stick", "alpha", "beta"}));
+    EXPECT_EQ(box->eventLog(), eventsBefore);
+    EXPECT_TRUE(form().PageControl1->isEnabled());
+}
+
+TEST_F(MultibootE2E, RenameMovesTheFolderAndRewritesItsNameFile)
+{
+    TK_REQUIRE_FAKEBOX();
+    startScanned();
+    // The default image: the configuration follows the new name. The first names offered
+    // are refused: another image's name in other letter case, a hidden name, nothing.
+    NameTyper typer(form(), {"ALPHA", ".hidden", "  ", "-n new_name"});
+    form().LB_img->setCurrentRow(2);
+
+    form().SBrinomina->click();
+
+    EXPECT_EQ(typer.offered.value(0), QStringLiteral("beta"));
+    EXPECT_EQ(messages(), (QStringList{"T-121", kHiddenNameText}));
+    EXPECT_FALSE(exists("/hdd/tkboot/beta"));
+    EXPECT_EQ(get("/hdd/tkboot/-n-new-name/imagename"), QByteArray("-n-new-name\n"));
+    EXPECT_EQ(imageList(), (QStringList{"stick", "-n-new-name", "alpha"})); // as the box lists them
+    EXPECT_EQ(get("/var/etc/tkboot.cfg"), QByteArray("1.0\n-n-new-name\nyes\nyes\n"));
+    EXPECT_EQ(page->state().BootIndex, 2);
+    expectBoxClean();
+}
+
+TEST_F(MultibootE2E, RenameKeepsToItsOwnEntry)
+{
+    TK_REQUIRE_FAKEBOX();
+    // A folder made outside the program whose cleaned name is another image's.
+    FakeBox::Options o;
+    o.hddFreeKb = 60000;
+    o.hddImages = {"my image", "my-image"};
+    start(o);
+    putLoader(kDefaults);
+    scan();
+    ASSERT_EQ(imageList(), (QStringList{"my image", "my-image"}));
+    people.asked.clear();
+    NameTyper typer(form(), {"my-image", "mine"});
+    form().LB_img->setCurrentRow(0);
+
+    form().SBrinomina->click();
+
+    EXPECT_EQ(typer.offered.value(0), QStringLiteral("my-image"));
+    EXPECT_EQ(messages(), QStringList{"T-121"});
+    EXPECT_TRUE(exists("/hdd/tkboot/mine/imagename"));
+    EXPECT_EQ(get("/hdd/tkboot/my-image/imagename"), QByteArray("my-image\n"));
+    EXPECT_FALSE(exists("/hdd/tkboot/my-image/my image"));
+}
+
+TEST_F(MultibootE2E, TheBootChoiceWritesTheConfigurationAndRestartsOnlyOnYes)
+{
+    TK_REQUIRE_FAKEBOX();
+    startScanned();
+    struct Case {
+        int row;          // in the image list; -1: the flash entry
+        int answer;
+        QByteArray cfg;
+        QString question;
+        bool restart;
+    };
+    const Case cases[] = {
+        {0, Question::ResultNo, "1.0\nstick\nyes\nyes\n", "\"stick\" T-136\rT-137\r\rT-138", false},
+        {-1, Question::ResultYes, kDefaults, "\"FlashImage (2.4.21)\" T-136\rT-137\r\rT-138", true},
+    };
+    for (const Case& c : cases) {
+        people.asked.clear();
+        people.answers = {c.answer};
+        if (c.row >= 0) {
+            form().LB_img->setCurrentRow(c.row);
+        } else {
+            form().LB_img->clearSelection();
+            form().LB_inflash->setCurrentRow(0);
+        }
+        ASSERT_TRUE(form().SBboot->isEnabled());
+
+        form().SBboot->click();
+
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_EQ(messages()[0], c.question);
+        EXPECT_EQ(get("/var/etc/tkboot.cfg"), c.cfg);
+        EXPECT_EQ(page->state().BootIndex, c.row + 1);
+        std::vector<std::string> reboots;
+        for (const WebRequest& r : box->webLog())
+            if (r.path == "/cgi-bin/admin")
+                reboots.push_back(r.query);
+        EXPECT_EQ(reboots, c.restart ? std::vector<std::string>{"command=reboot"} : std::vector<std::string>{});
+        EXPECT_TRUE(form().PageControl1->isEnabled());
+    }
+}
+
+TEST_F(MultibootE2E, TheNameDialogAndTheDeviceChoice)
+{
+    TK_REQUIRE_FAKEBOX();
+    startScanned();
+    const QStringList images = page->state().images;
+    {
+        NameTyper typer(form(), {"Stick", "", ".x", QString(32, u'n'), "new (image)"});
+        EXPECT_EQ(DialogNomeImmagine(form(), images, "stick"), QStringLiteral("new--image-"));
+        EXPECT_EQ(typer.offered.value(0), QStringLiteral("stick"));
+        EXPECT_EQ(messages(), (QStringList{"T-121", kHiddenNameText, tooLongNameText()}));
+        EXPECT_FALSE(form().WAITform->ImageNameEdit->isVisibleTo(form().WAITform));
+    }
+    // Both devices: the chooser decides; its Cancel gives nothing and says nothing.
+    people.asked.clear();
+    QTimer chooser;
+    QList<QAbstractButton*> presses = {form().DeviceForm->SpeedButton2, form().DeviceForm->BitBtn1};
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() == form().DeviceForm && !presses.isEmpty())
+            presses.takeFirst()->click();
+    });
+    chooser.start(5);
+    EXPECT_EQ(ScegliIlDevice(form(), page->state()), QStringLiteral("/hdd"));
+    EXPECT_EQ(ScegliIlDevice(form(), page->state()), QString());
+    EXPECT_EQ(messages(), QStringList{});
+    MultibootState one = page->state();
+    one.HddMounted = false;
+    EXPECT_EQ(ScegliIlDevice(form(), one), QStringLiteral("/mnt/usb"));
+    one.UsbMounted = false;
+    EXPECT_EQ(ScegliIlDevice(form(), one), QString());
+    EXPECT_EQ(messages(), QStringList{"T-80"});
 }
 
 } // namespace
