@@ -67,8 +67,9 @@ public:
     // A shell command run to its prompt: TelnetString with CR, WaitPrompt(0).
     void sendCommand(const QString& command);
 
-    // Pumps events until done() holds, sleeping sleepMs per pass; ends with
-    // ConnectionLost when the command channel goes or the program closes.
+    // Pumps events until done() holds, in passes of at most sleepMs that end
+    // as soon as something arrives; ends with ConnectionLost when the command
+    // channel goes or the program closes.
     void waitUntil(const std::function<bool()>& done, int sleepMs = 5);
 
     // TempDir + "/" + pcName.
@@ -102,8 +103,14 @@ public:
     // when FTP is not connected).
     void keepAliveNoop();
 
-    // How waits sleep; tests count the passes with it.
-    void setSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }
+    // How the waits spend their passes and read the time; tests count the
+    // passes and keep the time with them. waitForEvents processes events until
+    // something arrives or ms have passed; elapsedMs counts from any fixed moment.
+    void setWaitHooks(std::function<void(int ms)> waitForEvents, std::function<qint64()> elapsedMs)
+    {
+        m_waitForEvents = std::move(waitForEvents);
+        m_elapsedMs = std::move(elapsedMs);
+    }
 
 signals:
     // Mode 1 has run: the connections are closed and the window is enabled.
@@ -128,7 +135,8 @@ private:
     FtpClient m_ftp;
     LineParser m_parser;
     TransferProgress m_progress;
-    std::function<void(int)> m_sleep;
+    std::function<void(int)> m_waitForEvents;
+    std::function<qint64()> m_elapsedMs;
     bool m_inOperation = false;
 };
 
