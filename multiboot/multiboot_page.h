@@ -41,6 +41,12 @@ public:
     void SBrinominaClick();
     void SBbootClick();
 
+    // The image's size, its backup into an archive, and the restore of such a backup (the
+    // drop panel hands image backups to it).
+    void SB_imageSizeClick();
+    void SBbackupClick();
+    void Multiboot_Restore(const QString& FileName);
+
     bool MultibootScanBusy = false;
     bool RemoveLoaderBusy = false;
 

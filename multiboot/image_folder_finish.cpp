@@ -1,0 +1,17 @@
+#include "multiboot/image_folder_finish.h"
+
+#include "multiboot/image_names.h"
+#include "shell/connection/box_connection.h"
+
+namespace tk::multiboot {
+
+void finishImageFolder(BoxConnection& box, const QString& image, const QString& name)
+{
+    const QString go = image + QStringLiteral("/go");
+    box.uploadResource(QStringLiteral("GO"), QStringLiteral("go"), go);
+    box.sendCommand(QStringLiteral("chmod 755 ") + shellQuoted(go));
+    box.sendCommand(QStringLiteral("echo ") + shellQuoted(name) + QStringLiteral(" > ")
+                    + shellQuoted(image + QStringLiteral("/imagename")));
+}
+
+} // namespace tk::multiboot
