@@ -166,7 +166,7 @@ protected:
         form().SBbackup->click();
     }
     // An image backup of `entry` holding `tar`, written by the archive writer.
-    QString archiveOf(const QByteArray& tar, const QString& entry = kImageTarEntry)
+    QString archiveOf(const QByteArray& tar, const QString& entry = kImageTarEntry, std::int32_t size = -2)
     {
         const QString tarFile = dir.filePath(entry);
         QFile f(tarFile);
@@ -175,10 +175,22 @@ protected:
         archive::TZip zip;
         std::memcpy(zip.Signature.data(), kImageBackupSignature, 16);
         zip.ImageName = imageNameField(QStringLiteral("beta"));
-        zip.ImageSize = static_cast<std::int32_t>(tar.size());
+        zip.ImageSize = size == -2 ? static_cast<std::int32_t>(tar.size()) : size;
         const QString file = dir.filePath(QStringLiteral("made-%1.tkz").arg(++made));
         EXPECT_TRUE(zip.Compress(file.toStdString(), {tarFile.toStdString()}, ""));
         QFile::remove(tarFile);
+        return file;
+    }
+    // The archive with one byte of its packed tar changed.
+    static QString damaged(const QString& file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qsizetype at = kArchiveHeaderSize + 30 + kImageTarEntry.size() + 20; // inside the entry's data
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x5a);
+        f.seek(0);
+        f.write(bytes);
         return file;
     }
     QByteArray pythonTar(const QString& members)
@@ -278,7 +290,7 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
 
 TEST_F(ImageBackupE2E, CancelAtTheStartLeavesTheBoxUnchanged)
 {
-    const QString made = archiveOf(pythonTar(QStringLiteral("add('./')\nadd('./etc/init.d/rcS')")));
+    const QString made = archiveOf(pythonTar(QStringLiteral("add('./', tarfile.DIRTYPE)\nadd('./etc/init.d/rcS')")));
     const auto before = boxState();
     people.answers = {Question::ResultYes, Question::ResultCancel};
     NameTyper typer(form(), {"beta"});
@@ -305,6 +317,7 @@ TEST_F(ImageBackupE2E, AHostileOrMissingTarIsRefusedBeforeAnythingIsSent)
         {archiveOf(pythonTar(QStringLiteral("add('../../var/etc/init')"))),
          QStringLiteral("member \"../../var/etc/init\" leads out of the image folder")},
         {archiveOf("some bytes", QStringLiteral("other")), QStringLiteral("it holds no image tar")},
+        {damaged(archiveOf(pythonTar(QStringLiteral("add('./a')")))), QStringLiteral("the archive is damaged")},
     };
     const auto before = boxState();
     for (const Case& c : cases) {
@@ -315,12 +328,66 @@ TEST_F(ImageBackupE2E, AHostileOrMissingTarIsRefusedBeforeAnythingIsSent)
 
         page->Multiboot_Restore(c.archive);
 
-        ASSERT_EQ(messages().size(), 3) << c.why.toStdString();
-        EXPECT_EQ(messages()[2], damagedImageBackupText(c.archive, c.why));
-        EXPECT_EQ(people.asked[2].kind, Question::Error);
+        // The reader's own warning comes first when it found damage.
+        ASSERT_GE(messages().size(), 3) << c.why.toStdString();
+        EXPECT_EQ(messages().last(), damagedImageBackupText(c.archive, c.why));
+        EXPECT_EQ(people.asked.last().kind, Question::Error);
         EXPECT_EQ(boxState(), before);
         EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     }
+}
+
+TEST_F(ImageBackupE2E, UnknownSizesAndAnEmptyTarRestoreWithoutAPercentage)
+{
+    form().CB_smartCopy->setChecked(false);
+    form().MB_chkbox5->setChecked(false);
+    struct Case {
+        QByteArray tar;
+        std::int32_t size;
+        std::set<std::string> entries;
+    };
+    const Case cases[] = {
+        {pythonTar(QStringLiteral("add('./', tarfile.DIRTYPE)\nadd('./etc', tarfile.DIRTYPE)\nadd('./etc/x')")), -1,
+         {".", "etc", "etc/x", "go", "imagename"}},
+        {pythonTar(QString()), 0, {".", "go", "imagename"}},
+    };
+    for (const Case& c : cases) {
+        box->run("rm -rf /mnt/usb/tkboot/beta");
+        people.asked.clear();
+        people.answers = {Question::ResultYes, Question::ResultOk};
+        NameTyper typer(form(), {"beta"});
+        DevicePresser chooser(form(), {form().DeviceForm->SpeedButton1});
+
+        page->Multiboot_Restore(archiveOf(c.tar, kImageTarEntry, c.size));
+
+        EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+        EXPECT_EQ(messages(), (QStringList{"T-193 \"beta\"?\rT-194 0 Kb", "T-198 \"beta\"\r\rT-199: 0 Kb", "T-204"}));
+        std::set<std::string> entries;
+        for (const auto& [path, what] : treeOf(box->path("/mnt/usb/tkboot/beta")))
+            entries.insert(path);
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_FALSE(exists("/hdd/img.tar"));
+        EXPECT_EQ(fileBytes(box->path("/var/etc/tkboot.cfg")), QByteArray("1.0\nFlashImage\nyes\nyes\n"));
+    }
+}
+
+TEST_F(ImageBackupE2E, ATarThatFailsOnTheBoxIsToldAndRemoved)
+{
+    // "x" is a file, so tar cannot make the folder x for x/y.
+    const QString made = archiveOf(pythonTar(QStringLiteral("add('./', tarfile.DIRTYPE)\nadd('./x')\nadd('./x/y')")));
+    people.answers = {Question::ResultYes, Question::ResultOk};
+    NameTyper typer(form(), {"beta"});
+    DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+
+    page->Multiboot_Restore(made);
+
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.contains(QLatin1String("tar on the box failed"))) << people.told[0].text.toStdString();
+    EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
+    EXPECT_FALSE(exists("/hdd/img.tar"));
+    EXPECT_FALSE(exists("/hdd/tkboot/beta/go"));
+    EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+    EXPECT_EQ(program->connection().state().TarPhase, 0);
 }
 
 TEST_F(ImageBackupE2E, AFailedTarEndsWithoutTheFinishedMessageAndLeavesNoTar)
