@@ -125,9 +125,9 @@ protected:
         fs::create_symlink("/tmp/var", box->path(kAlpha + "/var"));
         write(kAlpha + "/go", "# an old start script\n", 0755);
         write(kAlpha + "/Image.info", "info\n");
-        // The simulated box's FTP user is not root, as the receiver's is: it owns the images,
-        // so that FTP may replace their files after the box's tar unpacked them.
-        ASSERT_EQ(box->run("chown -R -h 2001:2001 /hdd/tkboot && chmod 4755 " + kAlpha + "/bin/busybox").status, 0);
+        // Files of another owner, and a program that runs as its owner.
+        ASSERT_EQ(box->run("chown -h 2001:2001 " + kAlpha + "/docs " + kAlpha + "/bin/sh && chmod 4755 " + kAlpha
+                           + "/bin/busybox").status, 0);
     }
     QStringList messages() const
     {
@@ -344,26 +344,26 @@ TEST_F(ImageBackupE2E, UnknownSizesAndAnEmptyTarRestoreWithoutAPercentage)
     struct Case {
         QByteArray tar;
         std::int32_t size;
+        QString name;
         std::set<std::string> entries;
     };
     const Case cases[] = {
         {pythonTar(QStringLiteral("add('./', tarfile.DIRTYPE)\nadd('./etc', tarfile.DIRTYPE)\nadd('./etc/x')")), -1,
-         {".", "etc", "etc/x", "go", "imagename"}},
-        {pythonTar(QString()), 0, {".", "go", "imagename"}},
+         "unknown", {".", "etc", "etc/x", "go", "imagename"}},
+        {pythonTar(QString()), 0, "empty", {".", "go", "imagename"}},
     };
     for (const Case& c : cases) {
-        box->run("rm -rf /mnt/usb/tkboot/beta");
         people.asked.clear();
         people.answers = {Question::ResultYes, Question::ResultOk};
-        NameTyper typer(form(), {"beta"});
+        NameTyper typer(form(), {c.name});
         DevicePresser chooser(form(), {form().DeviceForm->SpeedButton1});
 
         page->Multiboot_Restore(archiveOf(c.tar, kImageTarEntry, c.size));
 
         EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
-        EXPECT_EQ(messages(), (QStringList{"T-193 \"beta\"?\rT-194 0 Kb", "T-198 \"beta\"\r\rT-199: 0 Kb", "T-204"}));
+        EXPECT_EQ(messages(), (QStringList{"T-193 \"beta\"?\rT-194 0 Kb", "T-198 \"" + c.name + "\"\r\rT-199: 0 Kb", "T-204"}));
         std::set<std::string> entries;
-        for (const auto& [path, what] : treeOf(box->path("/mnt/usb/tkboot/beta")))
+        for (const auto& [path, what] : treeOf(box->path("/mnt/usb/tkboot/" + c.name.toStdString())))
             entries.insert(path);
         EXPECT_EQ(entries, c.entries);
         EXPECT_FALSE(exists("/hdd/img.tar"));
