@@ -8,6 +8,7 @@
 #include "shell/program_start.h"
 #include "shell/restart/box_restart.h"
 #include "shell/session/box_session.h"
+#include "shell/terminal/attach_terminal.h"
 #include "shell/tk_application.h"
 
 int main(int argc, char** argv)
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     tk::attachBoxSession(*form);
     tk::attachBoxRestart(*form);
     tk::attachHelpAndLinks(*form);
+    tk::attachTerminalWindow(*form);
     tk::attachFlashPage(*form);
     tk::multiboot::attachMultibootPage(*form);
     tk::settings::attachSettingsPage(*form);

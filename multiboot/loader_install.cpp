@@ -33,8 +33,11 @@ void LoaderInstall::installFiles()
     qint64 go = -1;
     ignoringErrors([&] { go = m_box.IdFTP1().size(QStringLiteral("/tmp/jf/etc/tkboot.go")); });
     if (loader <= LoaderMinSize || loader != resourceSize(QStringLiteral("TKBOOT"))
-        || go != resourceSize(QStringLiteral("GO")))
+        || go != resourceSize(QStringLiteral("GO"))) {
+        // A cut copy (a full partition) must not pass for a loader at the next scan.
+        m_box.sendCommand(QStringLiteral("rm -f /tmp/jf/etc/tkboot /tmp/jf/etc/tkboot.*"));
         throw Error(QStringLiteral("the multiboot loader could not be installed on the box"));
+    }
     hookInto();
 }
 

@@ -65,8 +65,9 @@ private:
     void repaintLists() override;
 
     void applyButtons(const ImageButtonStates& states);
-    // Runs `work` inside the box bracket with the window disabled; an error is shown.
-    void inBracket(const std::function<void()>& work);
+    // Runs `work` inside the box bracket (the window is disabled), then disconnects, runs
+    // `closing` and enables the window; an error is shown last.
+    void inBracket(const std::function<void()>& work, const std::function<void()>& closing = {});
     QString imageFolder(int index) const;
 
     TForm1& m_form;

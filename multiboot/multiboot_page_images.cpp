@@ -24,7 +24,7 @@ QString MultibootPage::imageFolder(int index) const
     return GetDevice(index, m_state.UsbImageCount) + QStringLiteral("/tkboot/") + m_state.images[index];
 }
 
-void MultibootPage::inBracket(const std::function<void()>& work)
+void MultibootPage::inBracket(const std::function<void()>& work, const std::function<void()>& closing)
 {
     std::exception_ptr error;
     try {
@@ -33,6 +33,8 @@ void MultibootPage::inBracket(const std::function<void()>& work)
         error = std::current_exception();
     }
     m_connection.TempDirAndConnect(1);
+    if (closing)
+        closing();
     m_form.Enable_All_Panels(true);
     if (error)
         showUnhandledError(error);
@@ -73,8 +75,7 @@ void MultibootPage::MB_DeleteImage(int Index)
         m_state.BootIndex = 0;
         LoaderFiles(m_connection, m_state).Save_TkBootCfg();
         MultibootScan(m_connection, m_state, *this).CHECK_DEVICES();
-    });
-    wait->hide();
+    }, [wait] { wait->hide(); });
 }
 
 void MultibootPage::SBrinominaClick()
@@ -109,8 +110,10 @@ void MultibootPage::SBrinominaClick()
         const QString folder = device + QStringLiteral("/tkboot/");
         m_connection.sendCommand(QStringLiteral("mv ") + shellQuoted(folder + oldName) + u' '
                                  + shellQuoted(folder + newName));
-        putBoxFile(m_connection, newName.toUtf8() + '\n', QStringLiteral("imagename"),
-                   folder + newName + QStringLiteral("/imagename"));
+        // Written on this side: the box's echo would take a name like "-n" for an option.
+        const QString nameFile = folder + newName + QStringLiteral("/imagename");
+        m_connection.sendCommand(QStringLiteral("rm -f ") + shellQuoted(nameFile));
+        putBoxFile(m_connection, newName.toUtf8() + '\n', QStringLiteral("imagename"), nameFile);
         if (i + 1 == m_state.BootIndex)
             LoaderFiles(m_connection, m_state).Save_TkBootCfg();
         MultibootScan(m_connection, m_state, *this).CHECK_DEVICES();

@@ -75,6 +75,27 @@ namespace {
 
 constexpr int kUnits = 132;
 
+// One glyph column at the pen, bottom row first: `runs` are its (first unit, count) pairs,
+// bottom first; each used unit is one pixel row, set where the unit is filled.
+void drawColumn(const Canvas& c, int pen, int bottom, const bool* used, const uint8_t* runs, uint32_t runBytes,
+                uint8_t colour)
+{
+    if (runBytes < 2)
+        return;
+    const int end = runs[runBytes - 2] + runs[runBytes - 1];
+    uint32_t r = 0;
+    int row = bottom;
+    for (int unit = 0; unit < end && unit < kUnits; ++unit) {
+        while (r + 2 <= runBytes && unit >= runs[r] + runs[r + 1])
+            r += 2;
+        if (!used[unit])
+            continue;
+        if (r + 2 <= runBytes && unit >= runs[r])
+            setPixel(c, pen, row, colour);
+        --row;
+    }
+}
+
 }  // namespace
 
 int drawText(const Canvas& c, int x, int y, int h, const char* text, uint8_t colour)
@@ -114,22 +135,7 @@ int drawText(const Canvas& c, int x, int y, int h, const char* text, uint8_t col
             for (int k = 0; k < (b & 0x3F); ++k, ++column) {
                 if (column >= kUnits || !used[column])
                     continue;
-                const uint8_t* runs = kGlyphData + columnStart;
-                uint32_t runBytes = at - columnStart;
-                if (runBytes >= 2) {
-                    int end = runs[runBytes - 2] + runs[runBytes - 1];
-                    uint32_t r = 0;
-                    int row = bottom;
-                    for (int unit = 0; unit < end && unit < kUnits; ++unit) {
-                        while (r + 2 <= runBytes && unit >= runs[r] + runs[r + 1])
-                            r += 2;
-                        if (!used[unit])
-                            continue;
-                        if (r + 2 <= runBytes && unit >= runs[r])
-                            setPixel(c, pen, row, colour);
-                        --row;
-                    }
-                }
+                drawColumn(c, pen, bottom, used, kGlyphData + columnStart, at - columnStart, colour);
                 ++pen;
             }
             ++at;

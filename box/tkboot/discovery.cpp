@@ -39,6 +39,19 @@ bool isFolder(const char* folder, const char* name)
 const char kStick[] = "/mnt/usb/tkboot";
 const char kDisk[] = "/hdd/tkboot";
 
+// Mounts a device, lists its tkboot folder into `reply` and adds the images found there.
+void listDevice(EntryTable& table, const char* mount, const char* list, const char* reply, const char* folder,
+                const char* remembered)
+{
+    ::system(mount);
+    ::system(list);
+    int fd = ::open(reply, O_RDONLY);
+    if (fd >= 0) {
+        addListedImages(table, fd, folder, remembered);
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 bool isCleanImageName(const char* name)
@@ -99,24 +112,13 @@ bool discoverImages(EntryTable& table, const char* remembered)
         setFlashEntry(table, nullptr);
     }
 
-    ::system("mount /dev/scsi/host0/bus0/target0/lun0/disc /mnt/usb || "
-             "mount /dev/scsi/host0/bus0/target0/lun0/part1 /mnt/usb");
-    ::system("[ -d /mnt/usb/tkboot ] && ls -1 /mnt/usb/tkboot > /tmp/rc0");
-    fd = ::open("/tmp/rc0", O_RDONLY);
-    if (fd >= 0) {
-        addListedImages(table, fd, kStick, remembered);
-        ::close(fd);
-    }
+    listDevice(table, "mount /dev/scsi/host0/bus0/target0/lun0/disc /mnt/usb || "
+                      "mount /dev/scsi/host0/bus0/target0/lun0/part1 /mnt/usb",
+               "[ -d /mnt/usb/tkboot ] && ls -1 /mnt/usb/tkboot > /tmp/rc0", "/tmp/rc0", kStick, remembered);
     table.firstHdd = table.last + 1;
-
-    ::system("mount /dev/ide/host0/bus0/target0/lun0/part1 /hdd || "
-             "mount /dev/ide/host0/bus0/target0/lun0/disc /hdd");
-    ::system("[ -d /hdd/tkboot ] && ls -1 /hdd/tkboot > /tmp/rc1");
-    fd = ::open("/tmp/rc1", O_RDONLY);
-    if (fd >= 0) {
-        addListedImages(table, fd, kDisk, remembered);
-        ::close(fd);
-    }
+    listDevice(table, "mount /dev/ide/host0/bus0/target0/lun0/part1 /hdd || "
+                      "mount /dev/ide/host0/bus0/target0/lun0/disc /hdd",
+               "[ -d /hdd/tkboot ] && ls -1 /hdd/tkboot > /tmp/rc1", "/tmp/rc1", kDisk, remembered);
     ::system("rm -f /tmp/rc*");
     return skipLogo;
 }

@@ -9,7 +9,7 @@ Every glyph ends with one empty column.  Run: python3 make_font.py > font_data.c
 """
 import math
 
-B, X, C, D = 34, 79, 117, 5          # pen centres: baseline, x-height, cap height, descender
+B, X, C, D = 34, 80, 117, 5          # pen centres: baseline, x-height, cap height, descender
 XM, CM = (B + X) // 2, (B + C) // 2  # middles of small letters and capitals
 
 

@@ -105,6 +105,14 @@ bool menuUp(MenuState& s)
     return true;
 }
 
+void drawMissingGoScreen(const Canvas& c)
+{
+    fillBox(c, 0, 0, 720, 576, kHighlightEdge);
+    drawText(c, 80, 240, 72, "No GO file found !", kHighlightText);
+    drawText(c, 80, 340, 72, "Please reinstall Tunerkeeper Ovix !!", kHighlightText);
+    drawText(c, 80, 440, 72, "Starting flash image....", kHighlightText);
+}
+
 MenuChoice bootMenu(Screen& screen, Remote& remote, const EntryTable& entries)
 {
     screen.setColour(kMenuText, 40, 50, 240);

@@ -26,6 +26,10 @@ MenuState initialMenuState(int last, int preselected);
 bool menuDown(MenuState& s, int last);
 bool menuUp(MenuState& s);
 
+struct Canvas;
+// The screen shown when the start script is missing: three lines on red.
+void drawMissingGoScreen(const Canvas& c);
+
 // Runs on a screen that is set up; leaves it set up.
 MenuChoice bootMenu(Screen& screen, Remote& remote, const EntryTable& entries);
 

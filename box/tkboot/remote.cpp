@@ -71,7 +71,13 @@ void dissolveSteps(const Canvas& c, unsigned from, unsigned to, const uint8_t* s
     }
 }
 
-void Remote::open() { fd_ = bp::remoteOpen(); if (fd_ >= 0) { uint8_t drop[32]; bp::remoteRead(fd_, drop, sizeof drop); } }
+void Remote::open()
+{
+    fd_ = bp::remoteOpen();
+    uint8_t waiting[32];  // codes from before the start are dropped
+    if (fd_ >= 0)
+        bp::remoteRead(fd_, waiting, sizeof waiting);
+}
 
 void Remote::close()
 {

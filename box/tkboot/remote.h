@@ -7,6 +7,7 @@
 namespace tkboot {
 
 class Screen;
+struct Canvas;
 
 constexpr uint8_t kKeyNone = 0xFF;     // nothing delivered since the wait began
 constexpr uint8_t kKeyNoCode = 0xEE;   // no key: no code read, or a code without a key
@@ -54,7 +55,6 @@ private:
 
 // Steps [from, to) of the dissolve: each step sets one offset of every block to the
 // pixel of `saved` (or to colour 0 when `saved` is null).
-struct Canvas;
 void dissolveSteps(const Canvas& c, unsigned from, unsigned to, const uint8_t* saved);
 
 }  // namespace tkboot

@@ -27,11 +27,7 @@ const char kSwitchPath[] = "/tmp/tkp";
 
 void missingGoScreen(Screen& screen)
 {
-    const Canvas& c = screen.canvas();
-    fillBox(c, 0, 0, 720, 576, 3);
-    drawText(c, 80, 240, 72, "No GO file found !", 2);
-    drawText(c, 80, 340, 72, "Please reinstall Tunerkeeper Ovix !!", 2);
-    drawText(c, 80, 440, 72, "Starting flash image....", 2);
+    drawMissingGoScreen(screen.canvas());
     box::platform::waitMs(7000);
 }
 

@@ -2,6 +2,7 @@
 // receiver's kernel lacks, unless the C library falls back to one it has.
 #include "box_root.h"
 #include "flash_image_fixture.h"
+#include "loader_box.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,20 @@ const Scenario kScenarios[] = {
          b.write("/bin/CJ_data", "i:/a");
          b.write("/bin/CJ_old", "i:/a=2\n");
      }},
+    // The loader: menu, pause, an image with a logo, the switch script; and the shipped
+    // build on this machine's devices (no frame buffer requests: the flash image boots).
+    {"TkbootMenuAndLogo", Build::ReceiverSim, "tkboot", {}, [](BoxRoot& b) {
+         LoaderSetup setup;
+         setup.stickImages = {"Sat"};
+         setup.keys = "100 5c0f\n200 5c28\n300 5c28\n400 5c30\n1000 5c55\n";
+         prepareLoaderBox(b, setup);
+         b.write("/mnt/usb/tkboot/Sat/root/platform/kernel/bild", patternBytes(5000, 3));
+     }},
+    {"TkbootRealRequests", Build::Receiver, "tkboot", {}, [](BoxRoot& b) {
+         LoaderSetup setup;
+         setup.stickImages = {"Sat"};
+         prepareLoaderBox(b, setup);
+     }},
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -138,7 +153,7 @@ TEST_P(SyscallAudit, OnlyCallsTheReceiversKernelHas)
         box.write("/tmp/goc", "");
     }
     RunResult r = process.finish();
-    ASSERT_LT(r.status, 128) << r.output;
+    ASSERT_TRUE(r.status < 128 || r.status == 255) << r.status << "\n" << r.output;  // 255: the loader hands over
     const std::set<std::string> calls = callsIn(box.read("/strace.log"));
     ASSERT_FALSE(calls.empty());
     for (const auto& call : calls) {
@@ -162,6 +177,20 @@ TEST(ReceiverRequests, FlashInfoRequestNumber)
     box.write("/dev/mtd/1", patternBytes(0x1C0000, 1));
     box.run(Build::Receiver, "bk", {}, {"-strace", "-D", "/strace.log"});
     EXPECT_NE(box.read("/strace.log").find(",0x40204d01,"), std::string::npos) << box.read("/strace.log");
+}
+
+// The shipped loader's requests: video set-up, the remote's request 0 with 1, the screen.
+TEST(ReceiverRequests, LoaderRequestNumbers)
+{
+    if (auto why = BoxRoot::unavailable(Build::Receiver); !why.empty())
+        GTEST_SKIP() << why;
+    BoxRoot box;
+    LoaderSetup setup;
+    prepareLoaderBox(box, setup);
+    box.run(Build::Receiver, "tkboot", {}, {"-strace", "-D", "/strace.log"});
+    const std::string log = box.read("/strace.log");
+    for (const char* request : {",0x4,", ",0x80046f25,0)", ",0x1009,", ",0,0x1)", "FBIOGET_VSCREENINFO"})
+        EXPECT_NE(log.find(request), std::string::npos) << request << "\n" << log;
 }
 
 }  // namespace

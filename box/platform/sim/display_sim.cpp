@@ -319,23 +319,23 @@ int videoOpen(const char* path, int flags)
     return fd;
 }
 
-int videoRequestValue(int fd, uint32_t request, uint32_t value)
+namespace {
+
+// "request PATH 0xNUMBER VALUE", the value written as `mark` + number.
+int traceRequest(int fd, uint32_t request, const char* mark, int64_t value)
 {
     Text line;
     line.add("request ").add(pathOf(fd)).add(' ');
-    addHex(line, request).add(' ').addNumber(value).add('\n');
+    addHex(line, request).add(' ').add(mark).addNumber(value).add('\n');
     trace(line);
     return 0;
 }
 
-int videoRequestPointer(int fd, uint32_t request, int32_t value)
-{
-    Text line;
-    line.add("request ").add(pathOf(fd)).add(' ');
-    addHex(line, request).add(" &").addNumber(value).add('\n');
-    trace(line);
-    return 0;
-}
+}  // namespace
+
+int videoRequestValue(int fd, uint32_t request, uint32_t value) { return traceRequest(fd, request, "", value); }
+
+int videoRequestPointer(int fd, uint32_t request, int32_t value) { return traceRequest(fd, request, "&", value); }
 
 bool videoWrite(int fd, const void* data, uint32_t n)
 {

@@ -313,6 +313,44 @@ TEST_F(MultibootE2E, YesInstallsTheLoaderFilesAndTheHookLine)
     }
 }
 
+TEST_F(MultibootE2E, AnInstallThatDoesNotReachTheBoxIsAnError)
+{
+    TK_REQUIRE_FAKEBOX();
+    struct Case {
+        const char* label;
+        bool fullPartition;  // else /tmp/jf cannot be made, so nothing gets mounted there
+        const char* error;
+    };
+    const Case cases[] = {
+        {"full partition", true, "the multiboot loader could not be installed on the box"},
+        {"no mount", false, "could not be mounted at /tmp/jf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        start();
+        put("/var/etc/init", "#!/bin/sh\n/bin/start\n", 0755);
+        if (c.fullPartition)
+            ASSERT_EQ(box->run("dd if=/dev/zero of=/var/filler bs=1k count=1300 2>/dev/null; df /var").status, 0);
+        else
+            put("/tmp/jf", "in the way");
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {Question::ResultYes};
+
+        scan();
+
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told[0].text.contains(QLatin1String(c.error))) << people.told[0].text.toStdString();
+        EXPECT_FALSE(messages().contains(QStringLiteral("T-76")));
+        EXPECT_EQ(get("/var/etc/init"), QByteArray("#!/bin/sh\n/bin/start\n"));
+        EXPECT_FALSE(exists("/var/etc/tkboot"));
+        EXPECT_FALSE(exists("/var/etc/tkboot.go"));
+        EXPECT_EQ(box->run("df").output.find("/tmp/jf"), std::string::npos);
+        program.reset();
+        box.reset();
+    }
+}
+
 TEST_F(MultibootE2E, ADamagedConfigurationIsToldAndTheLoaderInstalledAnew)
 {
     TK_REQUIRE_FAKEBOX();

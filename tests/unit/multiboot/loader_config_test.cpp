@@ -12,7 +12,7 @@ struct ReadCase {
     bool usable;
 };
 
-TEST(LoaderConfig, ReadsFourLinesAndAcceptsOnlyVersionOnePointZero)
+TEST(TkBootCfg, ReadsFourLinesAndAcceptsOnlyVersionOnePointZero)
 {
     const ReadCase cases[] = {
         {"as written", "1.0\nalpha\nno\nyes\n", {"1.0", "alpha", "no", "yes"}, true},
@@ -32,7 +32,7 @@ TEST(LoaderConfig, ReadsFourLinesAndAcceptsOnlyVersionOnePointZero)
     }
 }
 
-TEST(LoaderConfig, WritesEachValueWithOneLf)
+TEST(TkBootCfg, WritesEachValueWithOneLf)
 {
     const QByteArray defaults = writeLoaderCfg(LoaderCfg{});
     EXPECT_EQ(defaults, QByteArray("1.0\nFlashImage\nyes\nyes\n"));

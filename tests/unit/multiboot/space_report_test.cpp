@@ -6,7 +6,7 @@
 namespace tk::multiboot {
 namespace {
 
-TEST(SpaceReport, FreeAndUsedComeFromLinesThreeAndFour)
+TEST(DeviceSpaceReport, FreeAndUsedComeFromLinesThreeAndFour)
 {
     struct Case {
         QByteArray bytes;
