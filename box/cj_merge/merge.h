@@ -2,28 +2,11 @@
 // key no listed prefix names, and takes the listed keys from the previous system's file.
 #pragma once
 
+#include "../common/lines.h"
+
 #include <stdint.h>
 
 namespace box {
-
-// Reads a file in pieces as a C library's line read with a buffer of `limit` + 1 bytes
-// would: a piece ends after a line feed or after `limit` bytes, whichever comes first.
-class LineReader {
-public:
-    explicit LineReader(int fd) : fd_(fd) {}
-    // The next piece as a zero-terminated string in `out` (room for `limit` + 1 bytes);
-    // false at the end of the file or on a read error.
-    bool next(char* out, unsigned limit);
-
-private:
-    int fd_;
-    char buf_[4096];
-    unsigned pos_ = 0;
-    unsigned len_ = 0;
-};
-
-// Cuts a line at its first byte with a value from 1 to 10 (tab and line feed among them).
-void cutControlChars(char* line);
 
 // The key-prefix list, one prefix per line; a table of fixed size that later lines beyond
 // its capacity never overrun.

@@ -1,8 +1,7 @@
 #include "config.h"
 
-#include "pieces.h"
-
 #include "../common/io.h"
+#include "../common/lines.h"
 
 #include <fcntl.h>
 #include <string.h>
@@ -28,10 +27,10 @@ LoaderConfig readConfig(const char* path)
     char lines[4][kConfigField] = {};
     int fd = ::open(path, O_RDONLY);
     if (fd >= 0) {
-        PieceReader reader(fd);
+        box::LineReader reader(fd);
         for (auto& line : lines) {
             reader.next(line, kConfigField - 1);
-            cutAtControl(line);
+            box::cutControlChars(line);
         }
         ::close(fd);
     }

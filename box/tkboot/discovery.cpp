@@ -1,6 +1,6 @@
 #include "discovery.h"
 
-#include "pieces.h"
+#include "../common/lines.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -34,6 +34,16 @@ bool isFolder(const char* folder, const char* name)
     appendText(path, sizeof path, name);
     struct stat st;
     return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void skipRestOfLine(box::LineReader& reader)
+{
+    char rest[128];
+    while (reader.next(rest, sizeof rest - 1)) {
+        size_t n = strlen(rest);
+        if (n > 0 && rest[n - 1] == '\n')
+            return;
+    }
 }
 
 const char kStick[] = "/mnt/usb/tkboot";
@@ -78,16 +88,14 @@ bool setFlashEntry(EntryTable& table, const char* release)
 
 void addListedImages(EntryTable& table, int listingFd, const char* folder, const char* remembered)
 {
-    PieceReader reader(listingFd);
-    char piece[128];
-    for (;;) {
-        int n = reader.next(piece, sizeof piece - 1);
-        if (n == 0)
-            return;
-        bool whole = piece[n - 1] == '\n';
-        if (!whole && n == static_cast<int>(sizeof piece - 1))
-            reader.skipLine();
-        cutAtControl(piece);
+    box::LineReader reader(listingFd);
+    constexpr unsigned kLimit = 127;
+    char piece[kLimit + 1];
+    while (reader.next(piece, kLimit)) {
+        // A longer line is one name too long for an entry: its rest is no name of its own.
+        if (strlen(piece) == kLimit && piece[kLimit - 1] != '\n')
+            skipRestOfLine(reader);
+        box::cutControlChars(piece);
         if (!isCleanImageName(piece) || !isFolder(folder, piece) || table.last + 1 >= kMaxEntries)
             continue;
         ++table.last;
@@ -104,8 +112,8 @@ bool discoverImages(EntryTable& table, const char* remembered)
     int fd = ::open("/tmp/rcf", O_RDONLY);
     if (fd >= 0) {
         char release[28];
-        PieceReader(fd).next(release, 27);
-        cutAtControl(release);
+        box::LineReader(fd).next(release, 27);
+        box::cutControlChars(release);
         skipLogo = setFlashEntry(table, release);
         ::close(fd);
     } else {
