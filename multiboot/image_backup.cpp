@@ -161,7 +161,8 @@ void ImageBackup::SBbackupClick()
                 if (dialog.run(imageName(index) + QStringLiteral(".multiboot"))) {
                     window->setWindowTitle(m_form.GetStr(176));
                     window->show();
-                    finished = backUp(index, TarDevice(usb, hdd) + QStringLiteral("/img"), dialog.fileName());
+                    backUp(index, TarDevice(usb, hdd) + QStringLiteral("/img"), dialog.fileName());
+                    finished = true;
                 }
             }
         }
@@ -178,7 +179,7 @@ void ImageBackup::SBbackupClick()
         m_form.MyDlg(m_form.GetStr(188), kInformation, kButtonOk, 0, kBeepDefault);
 }
 
-bool ImageBackup::backUp(int index, const QString& tarPath, const QString& archive)
+void ImageBackup::backUp(int index, const QString& tarPath, const QString& archive)
 {
     RunState& s = m_box.state();
     const auto idle = qScopeGuard([&s] {
@@ -207,15 +208,14 @@ bool ImageBackup::backUp(int index, const QString& tarPath, const QString& archi
         window->hide();
         s.TarPhase = 0;
         m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
-        return true;
     } catch (const ConnectionLost&) {
         throw;
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
+        // The tar does not stay on the device; then the person learns why there is no backup.
         s.TarPhase = 0;
         s.ShowTransfer = false;
-        m_form.TkDebug(QStringLiteral("image backup failed: ") + QString::fromUtf8(e.what()));
         m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
-        return false;
+        throw;
     }
 }
 

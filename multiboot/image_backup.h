@@ -33,9 +33,9 @@ private:
     QString imageName(int index) const;
     QString imageFolder(int index) const;
     int selectedImage() const;
-    // From the tar on the box to the finished archive; false after a failure, which
-    // removes the tar on the box (a lost connection propagates).
-    bool backUp(int index, const QString& tarPath, const QString& archive);
+    // From the tar on the box to the finished archive. A failure removes the tar on the box
+    // (unless the connection is lost) and propagates.
+    void backUp(int index, const QString& tarPath, const QString& archive);
     void runTar(const QString& folder, const QString& tarPath);
     void pack(int index, const QString& tarFile, const QString& archive);
 

@@ -390,7 +390,7 @@ TEST_F(ImageBackupE2E, ATarThatFailsOnTheBoxIsToldAndRemoved)
     EXPECT_EQ(program->connection().state().TarPhase, 0);
 }
 
-TEST_F(ImageBackupE2E, AFailedTarEndsWithoutTheFinishedMessageAndLeavesNoTar)
+TEST_F(ImageBackupE2E, AFailedTarIsToldWithoutTheFinishedMessageAndLeavesNoTar)
 {
     // Something in the tar's way: tar cannot write its archive.
     fs::create_directories(box->path("/hdd/img/in-the-way"));
@@ -399,7 +399,8 @@ TEST_F(ImageBackupE2E, AFailedTarEndsWithoutTheFinishedMessageAndLeavesNoTar)
 
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(QLatin1String("T-183")));
-    EXPECT_TRUE(people.told.isEmpty());
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("tar on the box failed (exit status 1)"));
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_FALSE(exists("/hdd/img"));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
