@@ -139,10 +139,10 @@ bool Checker::read(qint64 bytes, QByteArray& out)
 bool Checker::skip(qint64 bytes)
 {
     while (bytes > 0) {
-        const QByteArray chunk = m_in.read(std::min<qint64>(bytes, 1 << 20));
-        if (chunk.isEmpty())
+        const qint64 skipped = m_in.skip(bytes);
+        if (skipped <= 0)
             return false;
-        bytes -= chunk.size();
+        bytes -= skipped;
     }
     return true;
 }
