@@ -66,6 +66,21 @@ void requireSuccess(BoxConnection& box, const QString& what)
         throw Error(what + QStringLiteral(" on the box failed (exit status %1)").arg(*status));
 }
 
+void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        RunState& s = box.state();
+        s.TarPhase = 0;
+        s.ShowTransfer = false;
+        box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
+        throw;
+    }
+}
+
 QString ImageBackup::imageName(int index) const
 {
     return m_state.images[index];
@@ -188,7 +203,8 @@ void ImageBackup::backUp(int index, const QString& tarPath, const QString& archi
         s.ShowTransfer = false;
         s.ExpectedBytes = 0;
     });
-    try {
+    // The tar does not stay on the device; then the person learns why there is no backup.
+    removingTarOnFailure(m_box, tarPath, [&] {
         runTar(imageFolder(index), tarPath);
         const std::int32_t size = imageSizeField(m_box.IdFTP1().size(tarPath));
         s.ExpectedBytes = size;
@@ -208,15 +224,7 @@ void ImageBackup::backUp(int index, const QString& tarPath, const QString& archi
         window->hide();
         s.TarPhase = 0;
         m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
-    } catch (const ConnectionLost&) {
-        throw;
-    } catch (const std::exception&) {
-        // The tar does not stay on the device; then the person learns why there is no backup.
-        s.TarPhase = 0;
-        s.ShowTransfer = false;
-        m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
-        throw;
-    }
+    });
 }
 
 void ImageBackup::runTar(const QString& folder, const QString& tarPath)

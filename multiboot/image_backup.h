@@ -4,6 +4,8 @@
 // and is removed from the box again.
 #include <QString>
 
+#include <functional>
+
 class TForm1;
 
 namespace tk {
@@ -48,5 +50,8 @@ private:
 // back (the reply file removed): an error unless it is 0.
 QString withStatusInReplyFile(const QString& command);
 void requireSuccess(BoxConnection& box, const QString& what);
+// Runs `work`; when it fails (a lost connection aside) the tar at tarPath is removed from the
+// box, with the tar's run-state fields idle, before the error goes on.
+void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std::function<void()>& work);
 
 } // namespace tk::multiboot

@@ -138,7 +138,8 @@ bool ImageRestore::restore(const QString& fileName, const QString& suggestedName
     window->GA->setValue(0);
     QCoreApplication::processEvents();
     const QString image = device + QStringLiteral("/tkboot/") + name;
-    try {
+    // The tar does not stay on the device, whatever went wrong.
+    removingTarOnFailure(m_box, tarPath, [&] {
         s.TarPhase = 2;
         s.ExpectedBytes = size;
         s.ShowTransfer = true;
@@ -147,15 +148,7 @@ bool ImageRestore::restore(const QString& fileName, const QString& suggestedName
         window->GA->hide();
         s.TarPhase = 0;
         unpack(image, tarPath);
-    } catch (const ConnectionLost&) {
-        throw;
-    } catch (const std::exception&) {
-        // The tar does not stay on the device, whatever went wrong.
-        s.TarPhase = 0;
-        s.ShowTransfer = false;
-        m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
-        throw;
-    }
+    });
     finish(image, name);
     return true;
 }
