@@ -3,7 +3,7 @@
 #include "multiboot/box_steps.h"
 #include "multiboot/carry_over.h"
 #include "multiboot/image_dialogs.h"
-#include "multiboot/image_names.h"
+#include "multiboot/image_folder_finish.h"
 #include "multiboot/install_rules.h"
 #include "multiboot/loader_files.h"
 #include "multiboot/multiboot_scan.h"
@@ -250,9 +250,7 @@ void ImageInstall::finishFolder(const QString& image, const QString& name)
     showPercent(100);
     if (m_form.CB_smartCopy->isChecked() && !SmartCopyCheck(m_conn, m_view))
         m_form.CB_smartCopy->setChecked(false);
-    m_conn.uploadResource(QStringLiteral("GO"), QStringLiteral("go"), image + QStringLiteral("/go"));
-    m_conn.sendCommand(QStringLiteral("chmod 755 ") + shellQuoted(image + QStringLiteral("/go")));
-    putBoxFile(m_conn, name.toUtf8() + '\n', QStringLiteral("imagename"), image + QStringLiteral("/imagename"));
+    finishImageFolder(m_conn, image, name);
     const bool carryOver = m_form.CB_smartCopy->isChecked();
     PatchImageRcS(m_conn, image, true, carryOver, true);
     if (carryOver)

@@ -48,6 +48,8 @@ MultibootPage::MultibootPage(TForm1& form, BoxConnection& connection)
     connect(form.SBrimuovi, &QAbstractButton::clicked, this, [this] { guarded([this] { SBrimuoviClick(); }); });
     connect(form.SBrinomina, &QAbstractButton::clicked, this, [this] { guarded([this] { SBrinominaClick(); }); });
     connect(form.SBboot, &QAbstractButton::clicked, this, [this] { guarded([this] { SBbootClick(); }); });
+    connect(form.SB_imageSize, &QAbstractButton::clicked, this, [this] { guarded([this] { SB_imageSizeClick(); }); });
+    connect(form.SBbackup, &QAbstractButton::clicked, this, [this] { guarded([this] { SBbackupClick(); }); });
     connect(form.SB_MBopenImage, &QAbstractButton::clicked, this, [this] { guarded([this] { SB_MBopenImageClick(); }); });
     connect(form.MBFlashTimer, &QTimer::timeout, this, &MultibootPage::MBFlashTimerTimer);
     connect(form.TaroccoTimer1, &QTimer::timeout, this, &MultibootPage::TaroccoTimer1Timer);

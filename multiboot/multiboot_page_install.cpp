@@ -7,20 +7,14 @@
 #include "shell/main_form.h"
 #include "shell/image_dialog.h"
 
-#include <QFileInfo>
 #include <QLabel>
 
 namespace tk::multiboot {
 
 void MultibootPage::DragDropPanel2FileDropped(QObject*, int, int, const QString& FileName)
 {
-    // Image backups are restored by an operation of their own, which this program does not
-    // have yet: refused, and nothing is done on the box.
-    const auto restore = [this](const QString& backup) {
-        MyDlg(u'"' + QFileInfo(backup).fileName() + QStringLiteral("\"\rImage backups cannot be restored by this version."),
-              kError, kButtonOk, 0, kBeepError);
-    };
-    ImageInstall(m_form, m_connection, m_state, *this, restore).run(FileName);
+    ImageInstall(m_form, m_connection, m_state, *this, [this](const QString& backup) { Multiboot_Restore(backup); })
+        .run(FileName);
 }
 
 void MultibootPage::SB_MBopenImageClick()

@@ -219,7 +219,8 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
     }
     const std::string flashBackup = work + "/box.tkz", other = work + "/notes.txt", imageBackup = work + "/img.tkz";
     std::ofstream(flashBackup) << "TUNERKEEPER FBKP" << std::string(40, '\0');
-    std::ofstream(imageBackup) << "TUNERKEEPER MBKP" << std::string(40, '\0');
+    std::ofstream(imageBackup, std::ios::binary) << "TUNERKEEPER MBKP" << "saved" << std::string(27, '\0')
+                                                 << std::string("\0\4\0\0", 4) << std::string(1024, 'x');
     std::ofstream(other) << "just text, long enough to hold 32 bytes";
     struct Case {
         std::string file;
@@ -230,7 +231,6 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
         {image("small.img").toStdString(), 19999, {"T-26 \"small.img\"?", "T-116\rT-117"}},
         {huge, 25000, {"T-26 \"huge.img\"?", "T-116\rT-117"}},
         {flashBackup, 25000, {"\"box.tkz\"\rT-189\rT-190"}},
-        {imageBackup, 25000, {"\"img.tkz\"\rImage backups cannot be restored by this version."}},
         {other, 25000, {"\"notes.txt\" T-27"}},
     };
     for (const Case& c : cases) {
@@ -246,6 +246,15 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
         expectIdleAndClean();
     }
     EXPECT_EQ(imageList(), QStringList{"alpha"});
+
+    // An image backup goes to the restore, which asks first; declined, nothing happens.
+    people.asked.clear();
+    people.answers = {Question::ResultNo};
+    drop(QString::fromStdString(imageBackup));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith(QLatin1String("T-193 \"saved\"?"))) << messages()[0].toStdString();
+    EXPECT_TRUE(offered.isEmpty());
+    expectIdleAndClean();
 
     // The page's open button hands the chosen file to the same handler.
     people.asked.clear();

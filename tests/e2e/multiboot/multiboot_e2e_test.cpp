@@ -1,6 +1,7 @@
 // The multiboot scan, the loader's installation and its removal, from the buttons to the
 // messages, against the simulated receiver with its USB stick and hard disk.
 #include "fakebox/fakebox.h"
+#include "modal_answers.h"
 #include "page_probe.h"
 #include "program_under_test.h"
 
@@ -48,30 +49,6 @@ QByteArray resource(const char* name)
     QFile f(QStringLiteral(":/box/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Types into the name dialog: each time the wait window is shown modally, the next name is
-// typed and OK pressed; what the edit offered first is kept.
-class NameTyper {
-public:
-    NameTyper(TForm1& form, QStringList names) : m_form(form), m_names(std::move(names))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            TWAITform* w = m_form.WAITform;
-            if (QApplication::activeModalWidget() != w || m_names.isEmpty())
-                return;
-            offered << w->ImageNameEdit->text();
-            w->ImageNameEdit->setText(m_names.takeFirst());
-            w->ImageNameOkButton->click();
-        });
-        m_timer.start(5);
-    }
-    QStringList offered;
-
-private:
-    TForm1& m_form;
-    QStringList m_names;
-    QTimer m_timer;
-};
 
 class MultibootE2E : public ::testing::Test {
 protected:
@@ -597,13 +574,7 @@ TEST_F(MultibootE2E, TheNameDialogAndTheDeviceChoice)
     }
     // Both devices: the chooser decides; its Cancel gives nothing and says nothing.
     people.asked.clear();
-    QTimer chooser;
-    QList<QAbstractButton*> presses = {form().DeviceForm->SpeedButton2, form().DeviceForm->BitBtn1};
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() == form().DeviceForm && !presses.isEmpty())
-            presses.takeFirst()->click();
-    });
-    chooser.start(5);
+    DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2, form().DeviceForm->BitBtn1});
     EXPECT_EQ(ScegliIlDevice(form(), page->state()), QStringLiteral("/hdd"));
     EXPECT_EQ(ScegliIlDevice(form(), page->state()), QString());
     EXPECT_EQ(messages(), QStringList{});
