@@ -18,7 +18,6 @@
 #include <QToolButton>
 
 #include <fstream>
-#include <random>
 
 namespace {
 
@@ -28,15 +27,6 @@ std::string nameOf(int run)
     return "bench-image-" + std::to_string(run);
 }
 
-// The squashfs part: bytes that do not compress, so that the image is as large as asked.
-std::string noise(std::size_t size)
-{
-    std::mt19937 random(6);
-    std::string bytes(size, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
 
 // Milliseconds the unpack script of the program's resources takes for the image already at
 // /hdd/img; negative when it did not end with its end line.
@@ -98,7 +88,7 @@ int main(int argc, char** argv)
     tkbox::makeFlashImage(work.path().toStdString(),
                           {{"etc/init.d/rcS", "#!/bin/sh\nmount -t jffs2 /dev/mtdblock/1 /var\n/var/etc/init\n"},
                            {"bin/tool", "cramfs tool\n"}},
-                          {{"lib/libtuner.so", noise(6 * 1024 * 1024 - 0x120000 - 8192)}}, imagePath);
+                          {{"lib/libtuner.so", tkbox::incompressibleBytes(6 * 1024 * 1024 - 0x120000 - 8192, 6)}}, imagePath);
     const QString image = QString::fromStdString(imagePath);
 
     std::vector<double> installMs, curlMs, unMs;

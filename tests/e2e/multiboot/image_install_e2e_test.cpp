@@ -3,6 +3,7 @@
 // extraction tool, the drop panel's handler, the rescan and the options.
 #include "box/flash_image_fixture.h"
 #include "fakebox/fakebox.h"
+#include "modal_answers.h"
 #include "page_probe.h"
 #include "program_under_test.h"
 
@@ -30,7 +31,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace tk::multiboot {
 namespace {
@@ -44,15 +44,6 @@ const tkbox::Tree kCramfs = {
     {"root/platform/kernel/os", "kernel\n"},
 };
 
-// Bytes that do not compress, so that the image is as large as `size` asks.
-std::string noise(std::size_t size)
-{
-    std::mt19937 random(21);
-    std::string bytes(size, '\0');
-    for (char& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
 
 QByteArray resource(const char* name)
 {
@@ -68,8 +59,9 @@ protected:
         work = dir.filePath("work").toStdString();
         fs::create_directories(work);
     }
-    // A box with a loader, scanned; hddFreeKb < 0: no hard disk.
-    void start(long hddFreeKb)
+    // A box with a loader, scanned; hddFreeKb < 0: no hard disk. The name dialog is answered
+    // with `names` in turn.
+    void start(long hddFreeKb, const QStringList& names = {})
     {
         FakeBox::Options o;
         o.hddFreeKb = hddFreeKb;
@@ -83,22 +75,16 @@ protected:
         write("/var/etc/tkboot.cfg", "1.0\nFlashImage\nyes\nyes\n");
         form().SB_Multiboot->click();
         people.asked.clear();
-        // The name dialog: the offered name is taken.
-        QObject::connect(&nameDialog, &QTimer::timeout, [this] {
-            TWAITform* w = form().WAITform;
-            if (QApplication::activeModalWidget() != w)
-                return;
-            offered << w->ImageNameEdit->text();
-            w->ImageNameOkButton->click();
-        });
-        nameDialog.start(5);
+        typer = std::make_unique<NameTyper>(form(), names);
     }
     // A firmware image whose squashfs part holds `squashfsBytes` that do not compress.
     QString image(const std::string& name, std::size_t squashfsBytes = 64 * 1024)
     {
         const std::string path = work + "/" + name;
         tkbox::makeFlashImage(work, kCramfs,
-                              {{"bin/tool", "squashfs tool\n"}, {"lib/libtuner.so", noise(squashfsBytes)}}, path);
+                              {{"bin/tool", "squashfs tool\n"},
+                               {"lib/libtuner.so", tkbox::incompressibleBytes(squashfsBytes, 21)}},
+                              path);
         return QString::fromStdString(path);
     }
     void drop(const QString& file) { form().DragDropPanel2->OnFileDropped(form().DragDropPanel2, 3, 4, file); }
@@ -155,13 +141,12 @@ protected:
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<ProgramUnderTest> program;
     MultibootPage* page = nullptr;
-    QTimer nameDialog;
-    QStringList offered;
+    std::unique_ptr<NameTyper> typer;
 };
 
 TEST_F(ImageInstallE2E, ADroppedImageBecomesTheDefaultImageOnTheHardDisk)
 {
-    start(20000);  // exactly the least free space an install takes
+    start(20000, {"my-firmware-image-2026"});  // exactly the least free space an install takes
     const QString img = image("my-firmware-image-2026-12.img");
     form().MB_chkbox6->setChecked(true);
     people.answers = {Question::ResultYes};
@@ -169,7 +154,7 @@ TEST_F(ImageInstallE2E, ADroppedImageBecomesTheDefaultImageOnTheHardDisk)
     drop(img);
 
     const std::string f = "/hdd/tkboot/my-firmware-image-2026";
-    EXPECT_EQ(offered, QStringList{"my-firmware-image-2026"});
+    EXPECT_EQ(typer->offered, QStringList{"my-firmware-image-2026"});
     EXPECT_EQ(messages(), (QStringList{"T-26 \"my-firmware-image-2026-12.img\"?", "T-73", "T-140\rT-141"}));
     EXPECT_EQ(people.told.size(), 0u);
     EXPECT_EQ(get(f + "/bin/tool"), QByteArray("cramfs tool\n"));
@@ -240,7 +225,7 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
         people.answers = {Question::ResultYes};
         drop(QString::fromStdString(c.file));
         EXPECT_EQ(messages(), c.messages);
-        EXPECT_TRUE(offered.isEmpty());
+        EXPECT_TRUE(typer->offered.isEmpty());
         for (const char* never : {"/hdd/img", "/hdd/un", "/hdd/unc"})
             EXPECT_FALSE(exists(never)) << never;
         expectIdleAndClean();
@@ -253,7 +238,7 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
     drop(QString::fromStdString(imageBackup));
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(QLatin1String("T-193 \"saved\"?"))) << messages()[0].toStdString();
-    EXPECT_TRUE(offered.isEmpty());
+    EXPECT_TRUE(typer->offered.isEmpty());
     expectIdleAndClean();
 
     // The page's open button hands the chosen file to the same handler.
@@ -281,7 +266,7 @@ TEST_F(ImageInstallE2E, WithoutAMountedDeviceEveryFileIsRefused)
 
 TEST_F(ImageInstallE2E, AnUnpackThatDoesNotEndWithItsEndLineFailsWithoutARescan)
 {
-    start(30000);
+    start(30000, {"fw.img", "fw.img"});
     const QString img = image("fw.img");
     struct Case {
         const char* label;
@@ -313,13 +298,12 @@ TEST_F(ImageInstallE2E, AnUnpackThatDoesNotEndWithItsEndLineFailsWithoutARescan)
         EXPECT_EQ(box->eventLog(), eventsBefore);
         expectIdleAndClean();
         box->run("mount -o remount,exec /hdd; rm -f /hdd/tkboot; mkdir -p /hdd/tkboot; rm -f /hdd/img /hdd/un /hdd/unc");
-        offered.clear();
     }
 }
 
 TEST_F(ImageInstallE2E, TheBoxDyingDuringTheUnpackEndsWithTheLostConnection)
 {
-    start(30000);
+    start(30000, {"fw.img"});
     const QString img = image("fw.img", 6 * 1024 * 1024);
     people.answers = {Question::ResultYes};
     // The box goes as soon as the unpack script has been started.
