@@ -130,10 +130,7 @@ TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.breakBox).status, 0);
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {backup});
+        dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told[0].text.startsWith(c.told)) << people.told[0].text.toStdString();
         EXPECT_EQ(people.asked.size(), 1) << "no closing message";
@@ -163,10 +160,7 @@ TEST_F(FlashRestoreE2E, DamagedBackupIsRefusedBeforeAnyUpload)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {backup});
+        dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("\"box.tkz\" cannot be restored")))
             << people.told[0].text.toStdString();
@@ -215,10 +209,7 @@ TEST_F(FlashRestoreE2E, UploadsThatDoNotFitLeaveNothingAndNeverTouchTheRootParti
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.fill).status, 0);
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {backup});
+        dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\r")))
             << people.told[0].text.toStdString();
@@ -279,10 +270,7 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
         TWAITform* wait = form().WAITform;
         actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(c.phaseText) && value > 10; },
                         [this] { form().close(); }, closed);
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {backup});
+        dropAndConfirm(backup);
         ASSERT_TRUE(closed);
         QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
         EXPECT_TRUE(partition(1) == backupJffs);

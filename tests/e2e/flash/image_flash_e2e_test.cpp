@@ -30,7 +30,7 @@ protected:
 
     void expectRootHoldsImage()
     {
-        const QByteArray written = fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string()));
+        const QByteArray written = rootPartition();
         const QByteArray bytes = fileBytes(image);
         ASSERT_GT(bytes.size(), 0);
         EXPECT_TRUE(written.left(bytes.size()) == bytes) << "the root partition does not hold the image";
@@ -80,6 +80,17 @@ protected:
         expectClosedDown();
     }
 
+    QByteArray rootPartition() { return fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string())); }
+
+    // Flashes the image, closing the window the first time the bar moves to a value for which
+    // `when` holds.
+    void flashClosingWhen(std::function<bool(int)> when)
+    {
+        actWhenBarMoves(form().PBar_percento, std::move(when), [this] { form().close(); }, closed);
+        dropAndConfirm(image);
+        ASSERT_TRUE(closed);
+    }
+
     void expectTmpClear()
     {
         for (const char* name : {"/tmp/er", "/tmp/rb", "/tmp/img"})
@@ -87,6 +98,7 @@ protected:
     }
 
     QString image;
+    bool closed = false;
 };
 
 TEST_F(ImageFlashE2E, DroppedImageIsFlashedWithTvMessageStandbyAndRestart)
@@ -148,10 +160,7 @@ TEST_F(ImageFlashE2E, ErFailingEndsWithItsOwnLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.breakBox).status, 0);
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {image});
+        dropAndConfirm(image);
         expectFailed(c.reason, form().IM_step4);  // er checks everything before it erases
         expectTmpClear();
         ASSERT_EQ(box->run(c.mendBox).status, 0);
@@ -181,7 +190,7 @@ TEST_F(ImageFlashE2E, VerifyErrorsAreCountedAndOneThatNeverClearsEndsTheFlash)
 
 TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
 {
-    const QByteArray rootBefore = fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string()));
+    const QByteArray rootBefore = rootPartition();
     struct Case {
         const char* name;
         std::string fill;
@@ -192,15 +201,12 @@ TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.fill).status, 0);
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {image});
+        dropAndConfirm(image);
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r')) << people.told[0].text.toStdString();
         expectClosedDown();
         expectTmpClear();
-        EXPECT_TRUE(fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string())) == rootBefore);
+        EXPECT_TRUE(rootPartition() == rootBefore);
         ASSERT_EQ(box->run("rm /tmp/filler").status, 0);
     }
 }
@@ -273,12 +279,7 @@ TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)
 // flash goes on to its end, then the window closes.
 TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesWaitsForTheFlash)
 {
-    bool closed = false;
-    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step5) == 0 && value > 0; },
-                    [this] { form().close(); }, closed);
-    people.answers = {tk::Question::ResultYes};
-    dropOnFlashPage(form(), {image});
-    ASSERT_TRUE(closed);
+    flashClosingWhen([this](int value) { return icon(form().IM_step5) == 0 && value > 0; });
     expectFlashed();
     QCoreApplication::processEvents();
     EXPECT_FALSE(form().isVisible());
@@ -287,18 +288,13 @@ TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesWaitsForTheFlash)
 // Closing the program while the image travels: er is never started and the box is cleared.
 TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramBeforeErStartsLeavesTheFlashAlone)
 {
-    const QByteArray rootBefore = fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string()));
-    bool closed = false;
-    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step2) == 0 && value > 0; },
-                    [this] { form().close(); }, closed);
-    people.answers = {tk::Question::ResultYes};
-    dropOnFlashPage(form(), {image});
-    ASSERT_TRUE(closed);
+    const QByteArray rootBefore = rootPartition();
+    flashClosingWhen([this](int value) { return icon(form().IM_step2) == 0 && value > 0; });
     // The image arrives whole; the next command sees the close.
     expectFailed(QStringLiteral("The program was closed before the flash was written; it is as it was."),
                  form().IM_step3);
     expectTmpClear();
-    EXPECT_TRUE(fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string())) == rootBefore);
+    EXPECT_TRUE(rootPartition() == rootBefore);
     QCoreApplication::processEvents();
     EXPECT_FALSE(form().isVisible());
 }
