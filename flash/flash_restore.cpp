@@ -62,6 +62,30 @@ public:
 
 std::string pathOf(const QString& file) { return QFile::encodeName(file).toStdString(); }
 
+bool isEraseFailure(const std::string& line) { return line.find("ERASE FAILURE") != std::string::npos; }
+
+// Shows every box line to `watcher` while it lives (an observer installed before keeps
+// seeing them).
+class LineWatch {
+public:
+    LineWatch(LineParser& parser, std::function<void(const std::string&)> watcher)
+        : m_parser(parser), m_previous(parser.lineObserver)
+    {
+        parser.lineObserver = [this, watcher = std::move(watcher)](const std::string& line) {
+            if (m_previous)
+                m_previous(line);
+            watcher(line);
+        };
+    }
+    ~LineWatch() { m_parser.lineObserver = m_previous; }
+    LineWatch(const LineWatch&) = delete;
+    LineWatch& operator=(const LineWatch&) = delete;
+
+private:
+    LineParser& m_parser;
+    std::function<void(const std::string&)> m_previous;
+};
+
 } // namespace
 
 FlashRestore::FlashRestore(TForm1& form, BoxConnection& connection, archive::TUnZip& unzip)
@@ -121,6 +145,11 @@ void FlashRestore::restore(const QString& archivePath)
     RunState& state = m_conn.state();
     TWAITform& wait = *m_form.WAITform;
     WaitFormBackupWindow window(wait);
+    m_jffsWritten = m_rootWritten = false;
+    const LineWatch watch(m_conn.parser(), [this](const std::string& line) {
+        m_jffsWritten = m_jffsWritten || line.find("RejW END") != std::string::npos;
+        m_rootWritten = m_rootWritten || line.find("REBOOT") != std::string::npos;
+    });
 
     window.setMessage(m_form.GetStr(kTextConnected));
     if (m_form.StandByCheckBox->isChecked())
@@ -222,14 +251,37 @@ void FlashRestore::awaitRe(int whilePhase)
     } catch (const ConnectionLost& lost) {
         throw RestoreFailed(QString::fromUtf8(lost.what()));
     }
-    // re carries on after an erase failure; every other error line ends it.
-    if (state.PromptSeen
-        || (state.RestoreState == -1 && state.RestoreErrorLine.find("ERASE FAILURE") == std::string::npos))
+    if (state.RestoreState == -1 && isEraseFailure(state.RestoreErrorLine) && !state.PromptSeen)
+        letReFinishItsPartition(whilePhase);
+    if (state.PromptSeen || state.RestoreState == -1) // every other error line ends re
         m_re = Re::Ended;
     if (state.RestoreState == whilePhase || state.RestoreState == -1)
         failUnlessReRuns();
     if (state.RestoreState == whilePhase)
         throw RestoreFailed(QStringLiteral("The restorer ended before it had finished."));
+}
+
+// re carries on after an erase failure, writing its partition to the end; it must not be
+// stopped halfway, so the restore fails only once re waits for the go-on signal, or has
+// written the root partition and restarts the box, or has ended.
+void FlashRestore::letReFinishItsPartition(int whilePhase)
+{
+    const RunState& state = m_conn.state();
+    const bool jffs = whilePhase <= 2;
+    const QString eraseFailure = QString::fromStdString(state.RestoreErrorLine);
+    try {
+        m_conn.waitThroughClose([&] { return state.PromptSeen || (jffs ? m_jffsWritten : m_rootWritten); },
+                                kWaitPassMs);
+    } catch (const ConnectionLost& lost) {
+        throw RestoreFailed(eraseFailure + '\r' + QString::fromUtf8(lost.what()));
+    }
+    if (state.PromptSeen)
+        m_re = Re::Ended;
+    else if (jffs)
+        m_re = Re::WaitingForGoOn;
+    else
+        awaitBoxRestart(m_conn); // rb runs: nothing may stop it
+    throw RestoreFailed(eraseFailure);
 }
 
 // The program is closing: re is not started, or not given the go-on signal.

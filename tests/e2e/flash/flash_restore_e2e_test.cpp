@@ -120,25 +120,29 @@ TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
         const char* name;
         std::string breakBox;
         QString told;
-        bool reEnds;  // else re carries on, and its files stay for it
+        bool jffsWrittenToTheEnd;  // re carries on after an erase failure and is let finish
     } cases[] = {
         {"verify error that never clears", "echo all > /etc/tksim/spoil_readback",
-         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!"), true},
-        {"erase failure", "rm /etc/tksim/spoil_readback; echo 2 > /etc/tksim/fail_erase",
-         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!"), false},
+         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!"), false},
+        {"erase failure in the jffs2 partition", "echo 2 > /etc/tksim/fail_erase",
+         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!"), true},
     };
+    const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(box->run(c.breakBox).status, 0);
+        ASSERT_EQ(box->run("rm -f /etc/tksim/spoil_readback; " + c.breakBox).status, 0);
+        const QByteArray rootBefore = partition(0);
         dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_TRUE(people.told[0].text.startsWith(c.told)) << people.told[0].text.toStdString();
+        EXPECT_EQ(people.told[0].text, c.told);
         EXPECT_EQ(people.asked.size(), 1) << "no closing message";
         expectClosedDown();
-        if (c.reEnds)
-            expectTmpClear();
-        // re waits for the go-on signal or has ended; the next restart ends it.
-        box->run("echo request 2 >> /dev/dbox/fp0.log");
+        expectTmpClear();
+        EXPECT_NE(box->run("pidof re").status, 0) << "re still runs";
+        if (c.jffsWrittenToTheEnd) {
+            EXPECT_TRUE(partition(1) == backupJffs);
+            EXPECT_TRUE(partition(0) == rootBefore);
+        }
     }
 }
 
@@ -291,6 +295,18 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
         form().CloseRequested = false;
         form().show();
     }
+}
+
+// re must not be cut off while it erases and writes the root partition after an erase failure.
+TEST_F(SlowBoxFlashRestoreE2E, EraseFailureInTheRootPartitionLetsReWriteItToTheEnd)
+{
+    ASSERT_EQ(box->run("echo 30 > /etc/tksim/fail_erase").status, 0);
+    dropAndConfirm(backup);
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\r*** CRAMFS ERASE FAILURE!"));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
+    expectClosedDown();
 }
 
 TEST_F(SlowBoxFlashRestoreE2E, ReEndingBeforeItsFinishLinesIsTold)
