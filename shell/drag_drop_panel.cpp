@@ -14,6 +14,7 @@ TDragDropPanel::TDragDropPanel(QWidget* parent) : QFrame(parent), captionLabel_(
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setAutoFillBackground(true);
+    captionLabel_->setTextFormat(Qt::PlainText);
     captionLabel_->setAlignment(Qt::AlignCenter);
     captionLabel_->setWordWrap(true);
     auto* layout = new QVBoxLayout(this);

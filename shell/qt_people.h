@@ -1,7 +1,13 @@
 #pragma once
 #include "shell/people.h"
 
+class QMessageBox;
+
 namespace tk {
+
+// Makes the box wide enough that its title bar shows its whole title (a short message
+// would leave the title clipped).
+void widenForTitle(QMessageBox& box);
 
 // People as Qt dialogs: message boxes in plain text, the platform's file dialogs.
 class QtPeople : public People {

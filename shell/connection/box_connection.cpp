@@ -43,7 +43,7 @@ BoxConnection::BoxConnection(ConnectionHost& host, QObject* parent)
       m_host(host),
       m_parser(m_state, *this),
       m_progress(m_state, host, [&host](int n) { return host.GetStr(n); },
-                 [this] { keepAliveNoop(); }, [] { QCoreApplication::processEvents(); }),
+                 [this] { packingKeepAlive(); }, [] { QCoreApplication::processEvents(); }),
       m_waitForEvents(waitForEventsFor),
       m_elapsedMs([clock = startedClock()] { return clock.elapsed(); })
 {
@@ -161,7 +161,9 @@ bool BoxConnection::TempDirAndConnect(int mode)
     if (mode == 0) {
         m_inOperation = true;
         m_host.Enable_All_Panels(false);
-        m_host.TEMP_DIR(true);
+        // A temporary folder that failed its check is never used; the user has been told.
+        if (!m_host.TEMP_DIR(true))
+            return false;
         const int result = TELNETConnect();
         if (result == 0) {
             FTPConnect();
@@ -260,6 +262,45 @@ std::optional<QStringList> BoxConnection::fetchReplyFile(const QString& boxPath,
     return lines;
 }
 
+void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs) noexcept
+{
+    if (boxPaths.isEmpty())
+        return;
+    bool removed = false;
+    if (m_telnet.isOpen() && !m_telnet.isLost()) {
+        static const std::string doneLine = "TK_REMOVED";
+        LineParser& parser = m_parser;
+        const auto previous = parser.lineObserver;
+        parser.lineObserver = [&](const std::string& line) {
+            if (previous)
+                previous(line);
+            if (QString::fromStdString(line).trimmed().toStdString() == doneLine)
+                removed = true;
+        };
+        try {
+            m_host.TkDebug("remove from the box: " + boxPaths.join(' '));
+            m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
+            TelnetString("rm -f " + boxPaths.join(' ') + "; echo " + QString::fromStdString(doneLine), true);
+            QElapsedTimer clock;
+            clock.start();
+            while (!removed && !clock.hasExpired(waitMs) && m_telnet.isOpen() && !m_telnet.isLost())
+                pass(10);
+        } catch (...) {
+            // What could not be removed stays; the box's /tmp goes at its next start.
+        }
+        parser.lineObserver = previous;
+    }
+    if (removed || !m_ftp.isConnected() || m_ftp.isBusy())
+        return;
+    for (const QString& path : boxPaths) {
+        try {
+            m_ftp.remove(path);
+        } catch (...) {
+            // Not there, or not removable: nothing more to do.
+        }
+    }
+}
+
 // ---- web interface ----
 
 QString BoxConnection::webRequestCommandFor(const QString& path) const
@@ -298,6 +339,16 @@ void BoxConnection::send(const std::string& bytes)
 void BoxConnection::ftpNoop()
 {
     keepAliveNoop();
+}
+
+void BoxConnection::packingKeepAlive()
+{
+    // What is being packed is on the PC already: a keep-alive that fails now loses nothing.
+    try {
+        keepAliveNoop();
+    } catch (const std::exception& error) {
+        m_host.TkDebug(QStringLiteral("keep-alive while packing failed: ") + QString::fromUtf8(error.what()));
+    }
 }
 
 void BoxConnection::keepAliveNoop()

@@ -51,8 +51,10 @@ public:
     LineParser& parser() { return m_parser; }
     TransferProgress& progress() { return m_progress; }
 
-    // Mode 0 connects (returns whether the login worked; a failed login has
-    // been told to the user), mode 1 disconnects in any state (returns false).
+    // Mode 0 connects (returns whether the login worked; a failed login or a
+    // temporary folder that failed its check has been told to the user, and
+    // nothing was connected then), mode 1 disconnects in any state (returns
+    // false).
     bool TempDirAndConnect(int mode);
     // From mode 0 until mode 1.
     bool inOperation() const { return m_inOperation; }
@@ -83,6 +85,12 @@ public:
     // TempDir/pcName (default: the box file's name) is replaced.
     std::optional<QStringList> fetchReplyFile(const QString& boxPath, qint64 minBytes = 0,
                                               const QString& pcName = {});
+    // Removes files from the box after a failure or when the program closes:
+    // interrupts what runs in the foreground, then runs rm and waits at most
+    // waitMs for it, also while the program is closing; over FTP when only
+    // that connection stands. Never fails.
+    void removeBoxFiles(const QStringList& boxPaths, int waitMs) noexcept;
+
     // The box calls its own web interface at path, then the prompt is awaited
     // for at most waitMs (0: no limit; negative: no wait).
     void sendWebRequest(const QString& path, int waitMs);
@@ -102,6 +110,8 @@ public:
     // Keep-alive NOOP of the FTP connection (skipped while a transfer runs or
     // when FTP is not connected).
     void keepAliveNoop();
+    // The keep-alive of the archive writer's progress: a failure is only noted.
+    void packingKeepAlive();
 
     // How the waits spend their passes and read the time; tests count the
     // passes and keep the time with them. waitForEvents processes events until

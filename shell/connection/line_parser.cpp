@@ -107,6 +107,7 @@ bool LineParser::pieceIsDue(const std::string& piece) const
         switch (m_state.LoginStep) {
         case 1: return contains(piece, "login");
         case 2: return contains(piece, "Password");
+        case 3: return true; // a box may show its prompt without a line end
         case 4: return contains(piece, "incorrect");
         default: return false;
         }

@@ -69,6 +69,22 @@ public:
     static std::unique_ptr<FakeBox> up(const Options& options);
     static std::unique_ptr<FakeBox> up() { return up(Options{}); }
 
+    // A free 127.0.0.N held for this process while the reservation lives, for a box that
+    // something else brings up and down (a script under test). Throws when none is free.
+    class Reservation {
+    public:
+        Reservation(std::string address, int lockFd) : address_(std::move(address)), lockFd_(lockFd) {}
+        ~Reservation();
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+        const std::string& address() const { return address_; }
+
+    private:
+        std::string address_;
+        int lockFd_;
+    };
+    static std::unique_ptr<Reservation> reserveAddress();
+
     // Why boxes cannot run on this machine (not root, tools missing); empty when they can.
     static std::string unavailableReason();
 

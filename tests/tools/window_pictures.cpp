@@ -134,6 +134,8 @@ int main(int argc, char** argv)
 
     TForm1::Options options;
     options.programDir = program.path();
+    options.configDir = program.path();
+    options.dataDir = program.path();
     options.keyFile = program.filePath(QStringLiteral("key"));
     auto form = tk::startProgram(options);
     if (form->Terminated || !people.asked.isEmpty()) {

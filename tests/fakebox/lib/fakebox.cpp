@@ -182,6 +182,30 @@ std::unique_ptr<FakeBox> FakeBox::up(const Options& options)
     throw std::runtime_error("fakebox up failed: " + lastError);
 }
 
+std::unique_ptr<FakeBox::Reservation> FakeBox::reserveAddress()
+{
+    const int first = 10, count = 240;
+    const int start = static_cast<int>(getpid() % count);
+    for (int i = 0; i < count; ++i) {
+        std::string address = "127.0.0." + std::to_string(first + (start + i) % count);
+        int fd = lockAddress(address);
+        if (fd < 0)
+            continue;
+        if (int pid = 0; std::ifstream(base() / address / "init.pid") >> pid && kill(pid, 0) == 0) {
+            close(fd); // a box started by hand
+            continue;
+        }
+        return std::make_unique<Reservation>(address, fd);
+    }
+    throw std::runtime_error("no free address for a simulated receiver");
+}
+
+FakeBox::Reservation::~Reservation()
+{
+    if (lockFd_ >= 0)
+        close(lockFd_);
+}
+
 FakeBox::FakeBox(std::string address, Options options, int lockFd)
     : address_(std::move(address)), options_(std::move(options)), lockFd_(lockFd), stateDir_(base() / address_)
 {

@@ -221,7 +221,7 @@ TEST(TUnZip, DamagedEntriesAreReportedAndLeaveNoFile)
     struct Case {
         const char* what;
         TestEntry entry;
-        std::string message;  // the first message
+        std::string message;  // part of the first message, never empty
     };
     TestEntry flipped = storedEntry("b", pattern(5000));
     flipped.data[1234] ^= 0x40;
@@ -256,9 +256,10 @@ TEST(TUnZip, DamagedEntriesAreReportedAndLeaveNoFile)
         {"unknown method", method9, "Unknown compress method (9) use on b ! Skip next..."},
         {"stored data cut short", cutShort, "has bad CRC"},
         {"name above 255 bytes", longName, "Jméno je chybné !"},
-        {"shrunk stream of noise", shrunkNonsense, ""},
+        {"shrunk stream of noise", shrunkNonsense, "Kód se jeví chybný !"},
         {"imploded tree that cannot be", explodedNonsense, "Chybný dekódovací strom !"},
-        {"reduced stream of noise claiming 2 GB", reducedNonsense, ""},
+        // The message names the damaged entry.
+        {"reduced stream of noise claiming 2 GB", reducedNonsense, "/out/b "},
         {"stored, size field 0", storedSize0, "is damaged ! Skip next..."},
         {"stored, size field 0x7FFFFFFF", storedSizeMax, "is damaged ! Skip next..."},
         {"shrunk, size field 0", shrunkSize0, "is damaged ! Skip next..."},
@@ -269,6 +270,7 @@ TEST(TUnZip, DamagedEntriesAreReportedAndLeaveNoFile)
         EXPECT_TRUE(x.run()) << c.what;
         EXPECT_TRUE(x.unzip.HadProblems()) << c.what;
         ASSERT_FALSE(x.messages.empty()) << c.what;
+        ASSERT_FALSE(c.message.empty()) << c.what;
         EXPECT_NE(x.messages.front().find(c.message), std::string::npos) << c.what << ": " << x.messages.front();
         EXPECT_EQ(x.outNames(), (std::vector<std::string>{"a", "c"})) << c.what;
         EXPECT_EQ(readFile(x.out() / "c"), bytesOf("good c")) << c.what;

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <QProcess>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -172,7 +172,7 @@ TEST(WaitPrompt, PassArithmetic)
     }
 }
 
-TEST(WaitPrompt, UnlimitedWaitEndsOnClosedChannelOrClosingProgram)
+TEST(WaitPrompt, UnlimitedWaitEndsOnClosedChannel)
 {
     TestHost host;
     BoxConnection conn(host);
@@ -183,6 +183,40 @@ TEST(WaitPrompt, UnlimitedWaitEndsOnClosedChannelOrClosingProgram)
     // A prompt that came with the last data still counts.
     script.feedAt = {{script.passes + 1, "TK>"}};
     EXPECT_TRUE(conn.WaitPrompt(0));
+}
+
+// On a channel that stays open, only the closing program ends the wait.
+TEST(WaitPrompt, UnlimitedWaitOnAnOpenChannelEndsWhenTheProgramCloses)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TestHost host;
+    BoxConnection conn(host);
+    conn.TnCnx1().connectToHost("127.0.0.1", server.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    while (!conn.TnCnx1().isOpen() && !clock.hasExpired(5000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(conn.TnCnx1().isOpen());
+
+    PassScript script(conn);
+    script.feedAt = {{30, "TK>"}};
+    EXPECT_TRUE(conn.WaitPrompt(0)) << "an open channel keeps the wait going until the prompt";
+
+    const int before = script.passes;
+    qint64 now = script.nowMs;
+    conn.setWaitHooks(
+        [&](int ms) {
+            now += ms;
+            if (++script.passes == before + 5)
+                host.closing = true;
+        },
+        [&] { return now; });
+    EXPECT_THROW(conn.WaitPrompt(0), tk::ConnectionLost);
+    EXPECT_GE(script.passes, before + 5);
+    EXPECT_THROW(conn.waitUntil([] { return false; }), tk::ConnectionLost);
+    EXPECT_TRUE(conn.TnCnx1().isOpen());
+    conn.TnCnx1().close();
 }
 
 TEST(WaitPrompt, KeptLineErrorEndsTheWait)

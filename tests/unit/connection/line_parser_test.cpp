@@ -119,6 +119,18 @@ TEST(LineParserLogin, DialogueSendsUserPasswordAndPromptCommand)
     EXPECT_EQ(h.sink.sent.size(), 3u);
 }
 
+TEST(LineParserLogin, PromptWithoutLineEndAfterThePasswordGoesOn)
+{
+    Harness h;
+    h.state.LoggingIn = true;
+    h.state.LoginStep = 1;
+    h.feed({"box login: ", "Password: ", "# "});
+    EXPECT_EQ(h.sink.sent, (Lines{"root\r", "s3cret\r", "PS1=\"TK>\"\r"}));
+    EXPECT_EQ(h.state.LoginStep, 4);
+    h.feed({"PS1=\"TK>\"\r\nTK>"});
+    EXPECT_TRUE(h.state.LoggedIn);
+}
+
 TEST(LineParserLogin, RefusalAndResultLines)
 {
     struct Case {
