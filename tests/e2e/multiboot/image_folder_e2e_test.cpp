@@ -1,9 +1,7 @@
 // The image buttons that reach into an image's folder, against the simulated receiver: the
 // boot logo upload and the terminal opened in the folder.
-#include "fakebox/fakebox.h"
-#include "program_under_test.h"
+#include "page_e2e.h"
 
-#include "multiboot/multiboot_page.h"
 #include "shell/controls.h"
 #include "shell/terminal/telnet_form.h"
 #include "shell/terminal/attach_terminal.h"
@@ -28,18 +26,7 @@ namespace {
 const QByteArray kLogo = QByteArray::fromHex("000001b31402d00c") + QByteArray(3000, 'p');
 const QByteArray kOtherLogo = QByteArray::fromHex("000001b3") + "second picture";
 
-bool waitFor(const std::function<bool()>& done, int ms = 15000)
-{
-    for (int waited = 0; waited < ms; waited += 10) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (done())
-            return true;
-        QThread::msleep(10);
-    }
-    return done();
-}
-
-class ImageFolderE2E : public ::testing::Test {
+class ImageFolderE2E : public PageE2E {
 protected:
     void SetUp() override
     {
@@ -49,10 +36,7 @@ protected:
         o.usbImages = {"it's mine"};
         o.hddFreeKb = 30000;
         o.hddImages = {"alpha"};
-        box = FakeBox::up(o);
-        folder = std::make_unique<ProgramFolder>(dir.path());
-        program = std::make_unique<ProgramUnderTest>(*folder, box->address(), o.user, o.password);
-        page = attachMultibootPage(form());
+        start(o);
         put("/var/etc/tkboot", QByteArray(42312, 'L'));
         put("/var/etc/tkboot.cfg", "1.0\nFlashImage\nyes\nyes\n");
         form().SB_Multiboot->click();
@@ -82,13 +66,6 @@ protected:
         list->setCurrentRow(row);
         ASSERT_TRUE(list->item(row)->isSelected());
     }
-    QStringList messages() const
-    {
-        QStringList m;
-        for (const Question& q : people.asked)
-            m << q.message;
-        return m;
-    }
     // Uploads `bytes` as the logo of LB_img entry `row`; returns what the person was told.
     QStringList giveLogo(int row, const QByteArray& bytes)
     {
@@ -99,14 +76,6 @@ protected:
         form().SBlogo->click();
         return messages();
     }
-    TForm1& form() const { return program->form(); }
-
-    QTemporaryDir dir;
-    ScriptedPeople people;
-    std::unique_ptr<FakeBox> box;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<ProgramUnderTest> program;
-    MultibootPage* page = nullptr;
 };
 
 TEST_F(ImageFolderE2E, LogoLandsInTheImageFolderAndReplacesAnEarlierOne)

@@ -1,10 +1,8 @@
 // The USB stick tools of the configuration page against the simulated receiver, whose stick
 // is a whole disc on a loop device: mounting, and formatting with one partition or none
 // through the box's partitioning and formatting tools, answered by the line parser.
-#include "fakebox/fakebox.h"
-#include "program_under_test.h"
+#include "page_e2e.h"
 
-#include "multiboot/multiboot_page.h"
 #include "shell/controls.h"
 #include "shell/simple_wait_form.h"
 #include "shell/wait_form.h"
@@ -19,11 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace tk::multiboot {
 namespace {
@@ -58,27 +51,16 @@ private:
     QTimer m_timer;
 };
 
-class UsbStickE2E : public ::testing::Test {
+class UsbStickE2E : public PageE2E {
 protected:
-    void start(bool withStick)
+    void startWithStick(bool withStick)
     {
         FakeBox::Options o;
         if (withStick) {
             o.usbFreeKb = 20000;
             o.usbImages = {"stick"};
         }
-        box = FakeBox::up(o);
-        folder = std::make_unique<ProgramFolder>(dir.path());
-        program = std::make_unique<ProgramUnderTest>(*folder, box->address(), o.user, o.password);
-        page = attachMultibootPage(form());
-    }
-    TForm1& form() const { return program->form(); }
-    QStringList messages() const
-    {
-        QStringList m;
-        for (const Question& q : people.asked)
-            m << q.message;
-        return m;
+        start(o);
     }
     // The stick's image file, as the box's devices wrote it.
     QByteArray stickBytes(qint64 from, qint64 count) const
@@ -115,19 +97,12 @@ protected:
         EXPECT_FALSE(program->connection().inOperation());
         EXPECT_FALSE(form().SimpleWaitForm->isVisible());
     }
-
-    QTemporaryDir dir;
-    ScriptedPeople people;
-    std::unique_ptr<FakeBox> box;
-    std::unique_ptr<ProgramFolder> folder;
-    std::unique_ptr<ProgramUnderTest> program;
-    MultibootPage* page = nullptr;
 };
 
 TEST_F(UsbStickE2E, MountButtonTellsTheKindAndTheFreeSpace)
 {
     TK_REQUIRE_FAKEBOX();
-    start(true);
+    startWithStick(true);
     // Mounted already, then unmounted by the box: both times it is told mounted.
     for (const char* before : {"true", "umount /mnt/usb"}) {
         box->run(before);
@@ -144,7 +119,7 @@ TEST_F(UsbStickE2E, MountButtonTellsTheKindAndTheFreeSpace)
 TEST_F(UsbStickE2E, FormattingAnswersTheToolsAndLeavesAMountableExt3FileSystem)
 {
     TK_REQUIRE_FAKEBOX();
-    start(true);
+    startWithStick(true);
     // One partition, the whole stick, then one partition again: each time a fresh file
     // system that the box mounts from the layout's device.
     LayoutChooser chooser(form(), {1, 0, 1});
@@ -186,7 +161,7 @@ TEST_F(UsbStickE2E, FormattingAnswersTheToolsAndLeavesAMountableExt3FileSystem)
 TEST_F(UsbStickE2E, BusyStickIsLeftUntouched)
 {
     TK_REQUIRE_FAKEBOX();
-    start(true);
+    startWithStick(true);
     LayoutChooser chooser(form(), {1, 1});
     const QString busy = QStringList{form().GetStr(144), form().GetStr(145), form().GetStr(146), form().GetStr(147)}
                              .join(u'\r');
@@ -211,7 +186,7 @@ TEST_F(UsbStickE2E, BusyStickIsLeftUntouched)
 TEST_F(UsbStickE2E, AbsentStickIsNeitherMountedNorWritten)
 {
     TK_REQUIRE_FAKEBOX();
-    start(false);
+    startWithStick(false);
     // What a pulled stick may leave: its folder without devices.
     box->run("mkdir -p " + kLun);
     form().MountUsbStick->click();
@@ -229,7 +204,7 @@ TEST_F(UsbStickE2E, AbsentStickIsNeitherMountedNorWritten)
 TEST_F(UsbStickE2E, NoMeansNothingIsAskedOrSent)
 {
     TK_REQUIRE_FAKEBOX();
-    start(true);
+    startWithStick(true);
     box->die(); // any connection would add a message of its own
     LayoutChooser chooser(form(), {1});
     people.answers = {Question::ResultNo};
