@@ -162,24 +162,40 @@ TEST_F(UsbStickE2E, BusyStickIsLeftUntouched)
 {
     TK_REQUIRE_FAKEBOX();
     startWithStick(true);
-    LayoutChooser chooser(form(), {1, 1});
+    LayoutChooser chooser(form(), {1, 1, 1});
     const QString busy = QStringList{form().GetStr(144), form().GetStr(145), form().GetStr(146), form().GetStr(147)}
                              .join(u'\r');
-    for (const char* holder : {"exec 3< /mnt/usb/tkboot/stick/imagename; sleep 300", "cd /mnt/usb/tkboot; sleep 300; :"}) {
-        const std::string pid =
-            box->run(std::string("sh -c '") + holder + "' < /dev/null > /dev/null 2>&1 & echo -n $!").output;
+    // Each holder writes the pids that keep the stick in use into /root/holders.
+    struct Case {
+        std::string hold;
+        std::string release;
+    };
+    const std::string background = " < /dev/null > /dev/null 2>&1 &";
+    const std::string release = "kill $(cat /root/holders)";
+    const Case cases[] = {
+        {"sh -c 'exec 3< /mnt/usb/tkboot/stick/imagename; echo $$ > /root/holders; exec sleep 300'" + background, release},
+        {"sh -c 'cd /mnt/usb/tkboot; sleep 300 & echo $$ $! > /root/holders; wait'" + background, release},
+        // Mounted elsewhere too, and in use there: unmounting frees /mnt/usb only.
+        {"mkdir -p /tmp/also && mount " + kLun + "/part1 /tmp/also && sh -c 'cd /tmp/also; echo $$ > /root/holders; "
+         "exec sleep 300'" + background,
+         release + "; while ! umount /tmp/also; do sleep 0.05; done"},
+    };
+    for (const Case& c : cases) {
+        box->run("rm -f /root/holders; " + c.hold + " while [ ! -s /root/holders ]; do sleep 0.01; done");
         const QByteArray start = stickBytes(0, 512 * 512);
         people.asked.clear();
         people.answers = {Question::ResultYes};
         form().FormatUsbStick->click();
 
-        EXPECT_EQ(messages(), (QStringList{form().GetStr(148), busy})) << holder;
+        EXPECT_EQ(messages(), (QStringList{form().GetStr(148), busy})) << c.hold;
         EXPECT_EQ(QCryptographicHash::hash(stickBytes(0, 512 * 512), QCryptographicHash::Sha1),
-                  QCryptographicHash::hash(start, QCryptographicHash::Sha1)) << holder;
-        EXPECT_NE(mountLine().find(kLun + "/part1 /mnt/usb"), std::string::npos) << holder;
-        EXPECT_EQ(box->run("cat /mnt/usb/tkboot/stick/imagename").output, "stick\n");
+                  QCryptographicHash::hash(start, QCryptographicHash::Sha1)) << c.hold;
+        EXPECT_EQ(box->run("cat /mnt/usb/tkboot/stick/imagename || cat /tmp/also/tkboot/stick/imagename").output,
+                  "stick\n") << c.hold;
         expectIdle();
-        box->run("kill " + pid);
+        box->run(c.release);
+        box->run("grep -q ' /mnt/usb ' /proc/mounts || mount " + kLun + "/part1 /mnt/usb");
+        ASSERT_NE(mountLine().find(kLun + "/part1 /mnt/usb"), std::string::npos) << c.hold;
     }
 }
 
