@@ -83,10 +83,7 @@ TEST_F(ImageFolderE2E, LogoLandsInTheImageFolderAndReplacesAnEarlierOne)
     const std::string stickLogo = "/mnt/usb/tkboot/it's mine/root/platform/kernel/bild";
     const std::string diskLogo = "/hdd/tkboot/alpha/root/platform/kernel/bild";
     put(diskLogo, QByteArray::fromHex("000001b3") + "the earlier logo, longer than the next one");
-    // The images come with their kernel folder. (Folders that the box's shell makes belong to
-    // root, and this box's FTP user is not root as the receiver's is.)
-    std::filesystem::create_directories(box->path(stickLogo).parent_path());
-    box->run("chown -R 2001:2001 /mnt/usb/tkboot /hdd/tkboot");
+    EXPECT_FALSE(std::filesystem::exists(box->path(stickLogo).parent_path())); // made by the upload
 
     EXPECT_EQ(giveLogo(0, kLogo), QStringList{form().GetStr(231)});
     ASSERT_EQ(people.offered.size(), 1);
