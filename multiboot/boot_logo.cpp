@@ -47,7 +47,14 @@ void SBlogoClick(TForm1& form, MultibootPage& page)
         return;
     }
     BoxConnection& box = boxSessionOf(form).connection();
-    if (!box.TempDirAndConnect(0)) {
+    bool connected = false;
+    try {
+        connected = box.TempDirAndConnect(0);
+    } catch (...) {
+        box.TempDirAndConnect(1); // a failed FTP login: the error is shown by the caller
+        throw;
+    }
+    if (!connected) {
         box.TempDirAndConnect(1);
         return;
     }
