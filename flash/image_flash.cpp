@@ -30,9 +30,6 @@ enum Text {
     kTextTvDoNotSwitchOff = 46,
 };
 
-constexpr int kIconRunning = 0;
-constexpr int kIconDone = 1;
-constexpr int kIconFailed = 2;
 constexpr int kWaitPassMs = 10;
 constexpr int kWebWaitMs = 2000;
 constexpr int kCleanUpWaitMs = 3000;
@@ -61,7 +58,8 @@ QString timeTakenText(int seconds, const std::function<QString(int)>& text)
 }
 
 ImageFlash::ImageFlash(TForm1& form, BoxConnection& connection, int& elapsedSeconds)
-    : m_form(form), m_conn(connection), m_elapsed(elapsedSeconds)
+    : m_form(form), m_conn(connection), m_elapsed(elapsedSeconds),
+      m_rows(form, [this](QLabel* label) { placeBehindStep2(label); })
 {
 }
 
@@ -82,8 +80,7 @@ void ImageFlash::run(const QString& path)
     try {
         flash(path);
     } catch (const std::exception& error) {
-        if (m_runningIcon)
-            m_form.setImageBitmap(m_runningIcon, kIconFailed);
+        m_rows.failRunning();
         m_conn.state().ShowTransfer = false;
         m_conn.state().FlashRunning = false;
         stopBlinking(false);
@@ -104,10 +101,9 @@ void ImageFlash::flash(const QString& path)
     RunState& state = m_conn.state();
 
     state.FlashRunning = false;
-    beginRow(m_form.IM_step0, m_form.LBL_step_0);
+    m_rows.begin(m_form.IM_step0, m_form.LBL_step_0);
     if (!m_conn.TempDirAndConnect(0)) {
-        m_form.setImageBitmap(m_form.IM_step0, kIconFailed);
-        m_runningIcon = nullptr;
+        m_rows.fail(m_form.IM_step0);
         m_form.LBL_step_0B->setStyleSheet(QStringLiteral("color: red;"));
         m_form.LBL_step_0B->setText(m_form.GetStr(kTextFlashFailed));
         stopBlinking(false);
@@ -118,7 +114,7 @@ void ImageFlash::flash(const QString& path)
 
     m_form.LBL_step_0B->setStyleSheet(QStringLiteral("color: green;"));
     m_form.LBL_step_0B->setText(m_form.GetStr(kTextConnectedTo) + ' ' + m_form.IP->text());
-    endRow(m_form.IM_step0, m_form.LBL_step_0);
+    m_rows.end(m_form.IM_step0, m_form.LBL_step_0);
     m_form.FirmRecenti(path, true);
     m_conn.SetPercento(0);
 
@@ -139,22 +135,22 @@ void ImageFlash::flash(const QString& path)
                               + QStringLiteral(".%20%20%20%20") + m_form.GetStr(kTextTvDoNotSwitchOff),
                           kWebWaitMs);
 
-    setBold(m_form.LBL_step_2, true);
+    m_rows.setBold(m_form.LBL_step_2, true);
     m_conn.SetPercento(0);
-    beginRow(m_form.IM_step2, nullptr);
+    m_rows.begin(m_form.IM_step2, nullptr);
     state.ExpectedBytes = static_cast<int32_t>(QFileInfo(path).size());
     state.ShowTransfer = true;
     m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img"));
     state.ShowTransfer = false;
-    endRow(m_form.IM_step2, m_form.LBL_step_2);
+    m_rows.end(m_form.IM_step2, m_form.LBL_step_2);
 
-    beginRow(m_form.IM_step3, m_form.LBL_step_3);
+    m_rows.begin(m_form.IM_step3, m_form.LBL_step_3);
     m_conn.sendCommand(QStringLiteral("rm -rf /var/.init"));
     m_conn.sendCommand(QStringLiteral("rm -rf /var/tmp/init"));
-    endRow(m_form.IM_step3, m_form.LBL_step_3);
+    m_rows.end(m_form.IM_step3, m_form.LBL_step_3);
 
     m_conn.SetPercento(0);
-    beginRow(m_form.IM_step4, nullptr);
+    m_rows.begin(m_form.IM_step4, nullptr);
     state.FlashRunning = true;
     state.FlashPercent = 0;
     state.FlashEraseEnded = false;
@@ -165,21 +161,21 @@ void ImageFlash::flash(const QString& path)
         throw ConnectionLost();
     m_conn.TelnetString(QStringLiteral("/tmp/er"), true);
     m_er = Er::Running;
-    setBold(m_form.LBL_step_4, true);
+    m_rows.setBold(m_form.LBL_step_4, true);
     awaitEr(state.FlashEraseEnded);
-    endRow(m_form.IM_step4, m_form.LBL_step_4);
+    m_rows.end(m_form.IM_step4, m_form.LBL_step_4);
 
     state.FlashPercent = 0;
-    beginRow(m_form.IM_step5, m_form.LBL_step_5);
+    m_rows.begin(m_form.IM_step5, m_form.LBL_step_5);
     // Until er's finish line: 99 % comes early on images of more than 100 chunks, and the
     // last chunk may still be written again after a verify error.
     awaitEr(state.FlashWriteEnded);
-    endRow(m_form.IM_step5, m_form.LBL_step_5);
+    m_rows.end(m_form.IM_step5, m_form.LBL_step_5);
     state.FlashRunning = false;
     m_conn.SetPercento(100);
 
     // er starts rb, which restarts the box; the pause ends early once the box has gone.
-    beginRow(m_form.IM_step6, m_form.LBL_step_6);
+    m_rows.begin(m_form.IM_step6, m_form.LBL_step_6);
     awaitBoxRestart(m_conn);
     try {
         m_conn.IdFTP1().quit();
@@ -189,7 +185,7 @@ void ImageFlash::flash(const QString& path)
         m_conn.TnCnx1().close();
     } catch (...) {
     }
-    endRow(m_form.IM_step6, m_form.LBL_step_6);
+    m_rows.end(m_form.IM_step6, m_form.LBL_step_6);
 
     stopBlinking(true);
     const QString timeTaken = timeTakenText(m_elapsed, [this](int n) { return m_form.GetStr(n); });
@@ -232,27 +228,9 @@ void ImageFlash::clearBoxAfterFailure() noexcept
         m_conn.removeBoxFiles(kBoxFiles, kCleanUpWaitMs, m_er == Er::NotStarted);
 }
 
-void ImageFlash::beginRow(TImage* icon, QLabel* label)
+// The transfer text stands right behind the upload step's label.
+void ImageFlash::placeBehindStep2(QLabel* label)
 {
-    if (label)
-        setBold(label, true);
-    m_form.setImageBitmap(icon, kIconRunning);
-    m_runningIcon = icon;
-}
-
-void ImageFlash::endRow(TImage* icon, QLabel* label)
-{
-    setBold(label, false);
-    m_form.setImageBitmap(icon, kIconDone);
-    m_runningIcon = nullptr;
-}
-
-void ImageFlash::setBold(QLabel* label, bool bold)
-{
-    QFont font = label->font();
-    font.setBold(bold);
-    label->setFont(font);
-    label->adjustSize();
     if (label == m_form.LBL_step_2)
         m_form.LBL_step_2B->move(label->x() + label->width() + 4, m_form.LBL_step_2B->y());
 }

@@ -8,6 +8,8 @@
 // the prompt coming back, the connection dropping) ends the flash as failed, with er's line.
 // A failed flash takes er, rb and the image out of the box's /tmp (its RAM), unless er may
 // still be writing the flash. Closing the program is held while er runs.
+#include "shell/step_rows.h"
+
 #include <QString>
 #include <functional>
 
@@ -37,9 +39,7 @@ public:
 private:
     void flash(const QString& path);
     void awaitEr(const bool& phaseEnded);
-    void beginRow(TImage* icon, QLabel* label);
-    void endRow(TImage* icon, QLabel* label);
-    void setBold(QLabel* label, bool bold);
+    void placeBehindStep2(QLabel* label);
     void stopBlinking(bool keepText);
     void clearBoxAfterFailure() noexcept;
 
@@ -48,7 +48,7 @@ private:
     TForm1& m_form;
     BoxConnection& m_conn;
     int& m_elapsed;
-    TImage* m_runningIcon = nullptr;
+    StepRows m_rows;
     Er m_er = Er::NotStarted;
 };
 

@@ -42,9 +42,6 @@ enum Text {
     kTextFlashBackupAdvice = 190,
 };
 
-constexpr int kIconRunning = 0;
-constexpr int kIconDone = 1;
-constexpr int kIconFailed = 2;
 
 const QString kDQ = QStringLiteral("\"");
 
@@ -58,7 +55,8 @@ public:
 
 ImageInstall::ImageInstall(TForm1& form, BoxConnection& connection, MultibootState& state, MultibootView& view,
                            std::function<void(const QString&)> restore)
-    : m_form(form), m_conn(connection), m_state(state), m_view(view), m_restore(std::move(restore))
+    : m_form(form), m_conn(connection), m_state(state), m_view(view), m_restore(std::move(restore)),
+      m_rows(form)
 {
 }
 
@@ -137,14 +135,14 @@ void ImageInstall::install(const QString& FileName)
 
     m_form.ST_mbinstall->setText(m_view.GetStr(kTextInstalling) + u' ' + kDQ + fileName + kDQ);
     m_form.MBFlashTimer->start();
-    beginStep(m_form.MB_img0, m_form.MB_step0);
+    m_rows.begin(m_form.MB_img0, m_form.MB_step0);
     try {
         if (!m_conn.TempDirAndConnect(0)) {
-            m_form.setImageBitmap(m_form.MB_img0, kIconFailed);
+            m_rows.fail(m_form.MB_img0);
             return;
         }
-        endStep(m_form.MB_img0, m_form.MB_step0);
-        beginStep(m_form.MB_img1, m_form.MB_step1);
+        m_rows.end(m_form.MB_img0, m_form.MB_step0);
+        m_rows.begin(m_form.MB_img1, m_form.MB_step1);
         placeTransferLabel();
 
         m_conn.uploadResource(QStringLiteral("UN"), QStringLiteral("un"), dev + QStringLiteral("/un"));
@@ -161,9 +159,9 @@ void ImageInstall::install(const QString& FileName)
         s.ShowTransfer = true;
         m_conn.IdFTP1().put(FileName, dev + QStringLiteral("/img"));
         s.ShowTransfer = false;
-        endStep(m_form.MB_img1, m_form.MB_step1);
+        m_rows.end(m_form.MB_img1, m_form.MB_step1);
         placeTransferLabel();
-        beginStep(m_form.MB_img2, m_form.MB_step2);
+        m_rows.begin(m_form.MB_img2, m_form.MB_step2);
 
         s.InstallCode = 0;
         s.InstallPhase = 1;
@@ -175,7 +173,7 @@ void ImageInstall::install(const QString& FileName)
         m_form.TaroccoTimer1->stop();
 
         finishFolder(dev + QStringLiteral("/tkboot/") + name, name);
-        endStep(m_form.MB_img3, m_form.MB_step3);
+        m_rows.end(m_form.MB_img3, m_form.MB_step3);
 
         MultibootScan(m_conn, m_state, m_view).CHECK_DEVICES();
         if (m_form.MB_chkbox5->isChecked()) {
@@ -189,8 +187,7 @@ void ImageInstall::install(const QString& FileName)
                 restart->RIAVVIASOFT(true);
         }
     } catch (...) {
-        if (m_runningIcon)
-            m_form.setImageBitmap(m_runningIcon, kIconFailed);
+        m_rows.failRunning();
         throw;
     }
 }
@@ -206,8 +203,8 @@ void ImageInstall::awaitUnpack()
         showPercent(p);
         if (s.InstallCode == 2) {
             s.InstallCode = 3;
-            endStep(m_form.MB_img2, m_form.MB_step2);
-            beginStep(m_form.MB_img3, m_form.MB_step3);
+            m_rows.end(m_form.MB_img2, m_form.MB_step2);
+            m_rows.begin(m_form.MB_img3, m_form.MB_step3);
         }
     };
     QString why;
@@ -239,8 +236,7 @@ void ImageInstall::awaitUnpack()
         return;
     }
     m_form.TaroccoTimer1->stop();
-    m_form.setImageBitmap(m_form.MB_img3, kIconFailed);
-    m_runningIcon = nullptr;
+    m_rows.fail(m_form.MB_img3);
     const QString text = m_view.GetStr(kTextUnpackFailed);
     throw UnpackFailed(why.isEmpty() ? text : text + u'\r' + why);
 }
@@ -264,28 +260,6 @@ void ImageInstall::showPercent(int percent)
     m_form.MB_LB_percento->setText(QString::number(percent) + QStringLiteral(" %"));
     m_form.MB_LB_percento->adjustSize();
     m_form.MB_PBar_percento->setValue(percent);
-}
-
-void ImageInstall::beginStep(TImage* icon, QLabel* label)
-{
-    setBold(label, true);
-    m_form.setImageBitmap(icon, kIconRunning);
-    m_runningIcon = icon;
-}
-
-void ImageInstall::endStep(TImage* icon, QLabel* label)
-{
-    setBold(label, false);
-    m_form.setImageBitmap(icon, kIconDone);
-    m_runningIcon = nullptr;
-}
-
-void ImageInstall::setBold(QLabel* label, bool bold)
-{
-    QFont font = label->font();
-    font.setBold(bold);
-    label->setFont(font);
-    label->adjustSize();
 }
 
 void ImageInstall::placeTransferLabel()

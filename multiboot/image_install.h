@@ -9,6 +9,8 @@
 // The wait for the unpack script ends on its end line or its error line; the script ending
 // without either (the prompt coming back) or the connection dropping ends the install as
 // failed, without a rescan.
+#include "shell/step_rows.h"
+
 #include <QString>
 
 #include <functional>
@@ -41,9 +43,6 @@ private:
     void finishFolder(const QString& image, const QString& name);
     void awaitUnpack();
     void showPercent(int percent);
-    void beginStep(TImage* icon, QLabel* label);
-    void endStep(TImage* icon, QLabel* label);
-    void setBold(QLabel* label, bool bold);
     void placeTransferLabel();
     void closeBracket();
 
@@ -52,7 +51,7 @@ private:
     MultibootState& m_state;
     MultibootView& m_view;
     std::function<void(const QString&)> m_restore;
-    TImage* m_runningIcon = nullptr;
+    StepRows m_rows;
 };
 
 } // namespace tk::multiboot
