@@ -1,6 +1,7 @@
 #pragma once
-// What the flash benchmarks share: medians, a plain FTP upload by curl, and a box program of
+// What the flash benchmarks share: a plain FTP upload or fetch by curl, and a box program of
 // the program's resources run alone on the simulated receiver.
+#include "bench_support.h"
 #include "fakebox/fakebox.h"
 #include "flash_files.h"
 #include "program_under_test.h"
@@ -19,16 +20,12 @@
 
 namespace flashbench {
 
-inline double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using benchsupport::median;
+using benchsupport::msSince;
 
-inline double msSince(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
-
-// Milliseconds curl takes to upload each local file to its box path; negative when it failed.
-inline double curlUpload(const tk::FakeBox& box, const std::vector<std::pair<QString, QString>>& files)
+// Milliseconds curl takes for each transfer: `upload` sends each local file to its box path,
+// otherwise each box path is fetched into the local file. Negative when one failed.
+inline double curlTransfer(const tk::FakeBox& box, const std::vector<std::pair<QString, QString>>& files, bool upload)
 {
     const QString base = QStringLiteral("ftp://%1").arg(QString::fromStdString(box.address()));
     const QString user = QString::fromStdString(box.options().user + ":" + box.options().password);
@@ -37,13 +34,24 @@ inline double curlUpload(const tk::FakeBox& box, const std::vector<std::pair<QSt
     for (const auto& [local, boxPath] : files) {
         QProcess curl;
         curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"), user,
-                                           QStringLiteral("-T"), local, base + boxPath});
+                                           upload ? QStringLiteral("-T") : QStringLiteral("-o"), local,
+                                           base + boxPath});
         if (!curl.waitForFinished(120000) || curl.exitCode() != 0) {
             std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
             return -1;
         }
     }
     return msSince(clock);
+}
+
+inline double curlUpload(const tk::FakeBox& box, const std::vector<std::pair<QString, QString>>& files)
+{
+    return curlTransfer(box, files, true);
+}
+
+inline double curlFetch(const tk::FakeBox& box, const std::vector<std::pair<QString, QString>>& files)
+{
+    return curlTransfer(box, files, false);
 }
 
 // Milliseconds the box program of resource `name`, put at `boxPath`, runs on the box after

@@ -2,21 +2,14 @@
 // program's own window (offscreen) and flashes the simulated receiver, then uploads the same
 // file with curl and runs er alone on the box. The ratio is what the operation costs next to
 // the two things it cannot do without.
-#include "box_resources.h"
 #include "flash_bench.h"
-#include "shell/tk_application.h"
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    tk::TkApplication app(argc, argv);
-    tk::setUpApplication(app);
-    tkInitBoxResources();
-    if (const std::string why = tk::FakeBox::unavailableReason(); !why.empty()) {
-        std::printf("image flash benchmark skipped: %s\n", why.c_str());
+    benchsupport::BenchStart start(argc, argv, 5);
+    if (start.skipped("image flash"))
         return 0;
-    }
+    const int runs = start.runs;
     flashbench::Rig rig(argc, argv);
     const QString image = makeCramfsImage(rig.work.path(), QStringLiteral("bench.img"), 5900);
 

@@ -2,21 +2,14 @@
 // restored through the program's own window (offscreen) in each run, then the same two dumps
 // are uploaded with curl and re runs alone on the box. The ratio is what the operation costs
 // next to the two things it cannot do without.
-#include "box_resources.h"
 #include "flash_bench.h"
-#include "shell/tk_application.h"
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    tk::TkApplication app(argc, argv);
-    tk::setUpApplication(app);
-    tkInitBoxResources();
-    if (const std::string why = tk::FakeBox::unavailableReason(); !why.empty()) {
-        std::printf("flash restore benchmark skipped: %s\n", why.c_str());
+    benchsupport::BenchStart start(argc, argv, 5);
+    if (start.skipped("flash restore"))
         return 0;
-    }
+    const int runs = start.runs;
     flashbench::Rig rig(argc, argv);
     const QString backup = rig.work.filePath(QStringLiteral("bench.tkz"));
     rig.people.choices = QStringList{backup};

@@ -3,40 +3,22 @@
 // and curl fetch that tar from the same box. What is left is what the operation adds: the
 // login, the size and line counts, the listing on the command channel, packing the archive
 // and the waits between the steps. The last line is the backup's time over tar plus curl.
-#include "box_resources.h"
-#include "fakebox/fakebox.h"
+#include "flash_bench.h"
 #include "multiboot/multiboot_page.h"
-#include "program_under_test.h"
-#include "shell/tk_application.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QToolButton>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 namespace {
 
 const std::string kImage = "/hdd/tkboot/bench";
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double msSince(const QElapsedTimer& clock)
-{
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
+using flashbench::median;
+using flashbench::msSince;
 
 // 20 MB in 400 files of 50 KB in 20 folders, of bytes that hardly compress.
 void makeImage(const tk::FakeBox& box)
@@ -64,35 +46,20 @@ double tarAndCurl(const tk::FakeBox& box, double& tarMs)
     if (box.run("cd " + kImage + " && tar -cf /hdd/img .").status != 0)
         return -1;
     tarMs = msSince(clock);
-    QProcess curl;
-    curl.start(QStringLiteral("curl"),
-               {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("--user"),
-                QString::fromStdString(box.options().user + ":" + box.options().password), QStringLiteral("-o"),
-                QStringLiteral("/dev/null"), QStringLiteral("ftp://%1/hdd/img").arg(QString::fromStdString(box.address()))});
-    const bool fetched = curl.waitForFinished(120000) && curl.exitCode() == 0;
+    const bool fetched = flashbench::curlFetch(box, {{QStringLiteral("/dev/null"), QStringLiteral("/hdd/img")}}) >= 0;
     const double total = msSince(clock);
     box.run("rm -f /hdd/img");
-    if (!fetched) {
-        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-        return -1;
-    }
-    return total;
+    return fetched ? total : -1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    tk::TkApplication app(argc, argv);
-    tk::setUpApplication(app);
-    tkInitBoxResources();
-
-    if (const std::string why = tk::FakeBox::unavailableReason(); !why.empty()) {
-        std::printf("image backup benchmark skipped: %s\n", why.c_str());
+    benchsupport::BenchStart start(argc, argv, 3);
+    if (start.skipped("image backup"))
         return 0;
-    }
+    const int runs = start.runs;
     tk::FakeBox::Options options;
     options.hddFreeKb = 120000;
     options.hddImages = {"bench"};

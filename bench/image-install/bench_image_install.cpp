@@ -4,11 +4,9 @@
 // runs alone on the box. The ratio is what the operation costs next to the two things it
 // cannot do without.
 #include "box/flash_image_fixture.h"
-#include "box_resources.h"
 #include "flash_bench.h"
 #include "multiboot/multiboot_page.h"
 #include "shell/drag_drop_panel.h"
-#include "shell/tk_application.h"
 #include "shell/wait_form.h"
 
 #include <QApplication>
@@ -53,15 +51,10 @@ double unAlone(const tk::FakeBox& box, const std::string& name)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    tk::TkApplication app(argc, argv);
-    tk::setUpApplication(app);
-    tkInitBoxResources();
-    if (const std::string why = tk::FakeBox::unavailableReason(); !why.empty()) {
-        std::printf("image install benchmark skipped: %s\n", why.c_str());
+    benchsupport::BenchStart start(argc, argv, 5);
+    if (start.skipped("image install"))
         return 0;
-    }
+    const int runs = start.runs;
     tk::FakeBox::Options options;
     options.hddFreeKb = 60000;
     auto box = tk::FakeBox::up(options);
