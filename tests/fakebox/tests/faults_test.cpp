@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fcntl.h>
 #include <fstream>
+#include <pthread.h>
+#include <sched.h>
 #include <sstream>
-#include <string_view>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -37,10 +39,10 @@ std::string readText(const fs::path& p)
 // Whether `text` names `path` or a path in it: 127.0.0.12 is no part of 127.0.0.120.
 bool names(const std::string& text, const std::string& path)
 {
-    constexpr std::string_view ends("/\0 \n\t)", 6);
     for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + 1)) {
         std::size_t end = at + path.size();
-        if (end == text.size() || ends.find(text[end]) != std::string_view::npos)
+        if (end == text.size() || !(std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '.'
+                                    || text[end] == '-' || text[end] == '_'))
             return true;
     }
     return false;
@@ -148,6 +150,27 @@ int shareAddressLock(pid_t pid, const fs::path& lockFile)
     return shared;
 }
 
+// Real-time scheduling for the calling thread while this lives. The bytes mode sends one byte
+// every few milliseconds: a reader kept waiting behind a loaded machine's other work would find
+// several waiting at once; at real-time priority it takes each as it arrives.
+class RealTimeReader {
+public:
+    RealTimeReader()
+    {
+        pthread_getschedparam(pthread_self(), &policy_, &param_);
+        sched_param rt{};
+        rt.sched_priority = 1;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt);
+    }
+    ~RealTimeReader() { pthread_setschedparam(pthread_self(), policy_, &param_); }
+    RealTimeReader(const RealTimeReader&) = delete;
+    RealTimeReader& operator=(const RealTimeReader&) = delete;
+
+private:
+    int policy_ = SCHED_OTHER;
+    sched_param param_{};
+};
+
 } // namespace
 
 TEST(FakeBoxFaults, RestartEndsSessionsAndTheBoxComesBack)
@@ -233,7 +256,10 @@ TEST(FakeBoxFaults, RechunkModesReachTheClient)
         TelnetClient t(box->address());
         ASSERT_TRUE(t.login("root", "quilpane")) << t.text();
         std::size_t before = t.chunks().size();
-        EXPECT_EQ(t.command("echo one; echo two"), "one\r\ntwo\r\n");
+        {
+            RealTimeReader promptly;
+            EXPECT_EQ(t.command("echo one; echo two"), "one\r\ntwo\r\n");
+        }
         std::vector<std::string> chunks(t.chunks().begin() + static_cast<long>(before), t.chunks().end());
         EXPECT_TRUE(c.seen(chunks)) << chunks.size() << " chunks";
     }
