@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,8 +106,12 @@ private:
                 // Eight bytes at once; only the whole bytes that fit are taken, the rest of
                 // the load is loaded again (at the same place) by the next refill.
                 std::uint64_t word = 0;
-                for (int i = 7; i >= 0; --i)
-                    word = (word << 8) | pos_[i];
+                if constexpr (std::endian::native == std::endian::little) {
+                    std::memcpy(&word, pos_, 8);
+                } else {
+                    for (int i = 7; i >= 0; --i)
+                        word = (word << 8) | pos_[i];
+                }
                 bits_ |= word << count_;
                 const unsigned taken = (64 - count_) >> 3;
                 pos_ += taken;
@@ -126,11 +131,20 @@ private:
     bool ended_ = false;
 };
 
-// The sliding window of unreduce and explode: every output byte is kept in a ring of Size
-// bytes (a power of two, all 0 at the start) and the ring goes to the sink each time it fills.
+// Decoders hand their output to the sink in pieces of this size (the last piece may be
+// shorter), so that files are written in large blocks.
+constexpr std::size_t kOutputBlock = 256 * 1024;
+
+// The sliding window of unreduce and explode: every output byte is kept in a ring (all 0 at
+// the start) that holds at least the last Size bytes (a power of two), and the ring goes to
+// the sink each time it fills. Copies reach back at most Size bytes, so a ring larger than
+// the window reads the same bytes.
 class Window {
 public:
-    Window(std::size_t size, ByteSink& sink) : ring_(size, 0), mask_(size - 1), sink_(sink) {}
+    Window(std::size_t size, ByteSink& sink)
+        : ring_(std::max(size, kOutputBlock), 0), mask_(ring_.size() - 1), sink_(sink)
+    {
+    }
     ~Window() = default;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -173,9 +173,9 @@ Damage explode(BitReader& in, ByteSink& out, unsigned flags, std::int64_t size)
 
     std::unique_ptr<Tree> literals;
     if (literalTree)
-        literals = std::make_unique<Tree>(256, 10);
-    auto lengths = std::make_unique<Tree>(64, 8);
-    auto distances = std::make_unique<Tree>(64, 8);
+        literals = std::make_unique<Tree>(256, 12);
+    auto lengths = std::make_unique<Tree>(64, 10);
+    auto distances = std::make_unique<Tree>(64, 10);
     Window window(windowSize, out);
 
     for (Tree* tree : {literals.get(), lengths.get(), distances.get()}) {

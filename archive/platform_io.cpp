@@ -94,7 +94,7 @@ int RandomFile::openForReading(const std::string& path)
 int RandomFile::createNew(const std::string& path)
 {
     close();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     position_ = 0;
     if (fd_ >= 0)
         return 0;
@@ -179,6 +179,13 @@ void RandomFile::sync()
     requireOpen();
     if (::fsync(fd_) != 0)
         raiseErrno();
+}
+
+bool RandomFile::setModified(std::time_t moment)
+{
+    requireOpen();
+    const timespec times[2] = {{0, UTIME_OMIT}, {moment, 0}};
+    return ::futimens(fd_, times) == 0;
 }
 
 int RandomFile::close()

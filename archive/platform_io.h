@@ -48,8 +48,9 @@ public:
     // Opens an existing file for reading (others may go on reading and writing it).
     // 0 or a result code; never throws.
     int openForReading(const std::string& path);
-    // Creates a new file that must not exist yet (mode 0666 less the umask).
-    // 0, kIoFileExists or another result code; never throws.
+    // Creates a new file that must not exist yet (mode 0666 less the umask); a symbolic
+    // link of that name is never followed. 0, kIoFileExists or another result code; never
+    // throws.
     int createNew(const std::string& path);
     static constexpr int kIoFileExists = 80;
 
@@ -68,6 +69,8 @@ public:
     void truncate();
     // Writes the file's data through to the disk.
     void sync();
+    // Sets the file's modification time; false when the system refused.
+    bool setModified(std::time_t moment);
     // Closes; a failure to close is reported by the result, the descriptor is gone either way.
     int close();
 

@@ -1,5 +1,7 @@
 #include "tzip.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -17,6 +19,59 @@ constexpr std::size_t kBufferSize = 10240;
 
 // The run failed with a problem already reported: the archive is given up.
 struct RunFailed {};
+
+// The progress values Round(n / S × 100) of the byte counts n of a file of S bytes, found
+// change by change: the counts in between would repeat the value before them.
+class ByteProgress {
+public:
+    ByteProgress(std::int64_t fileSize, std::int64_t firstCount)
+        : s_(static_cast<double>(fileSize)), next_(firstCount)
+    {
+    }
+
+    // The first count to report: the first one, then each at which the value changes.
+    std::int64_t nextChange() const { return next_; }
+    // The value at the count nextChange() gave; moves on to the next change.
+    std::int16_t take()
+    {
+        value_ = valueAt(next_);
+        next_ = nextChangeAfter(next_);
+        return value_;
+    }
+
+private:
+    std::int16_t valueAt(std::int64_t n) const
+    {
+        double v = static_cast<double>(n) / s_ * 100.0;
+        if (!(v <= kMost))  // also a file that was empty when opened and then grew
+            v = kMost;
+        // Rounded to the nearest, halves to even: adding and taking away 2^52 leaves no
+        // fraction bits, and the default rounding mode rounds ties to even.
+        constexpr double kNoFraction = 4503599627370496.0;
+        return static_cast<std::int16_t>((v + kNoFraction) - kNoFraction);
+    }
+
+    // The first count after n whose value differs from value_ (the values never fall).
+    std::int64_t nextChangeAfter(std::int64_t n) const
+    {
+        if (value_ >= kMost || !(s_ > 0))
+            return std::numeric_limits<std::int64_t>::max();
+        std::int64_t c = std::max<std::int64_t>(n + 1, static_cast<std::int64_t>((value_ + 0.5) * s_ / 100.0) - 1);
+        if (valueAt(c) != value_) {
+            while (c - 1 > n && valueAt(c - 1) != value_)
+                --c;
+        } else {
+            while (valueAt(c) == value_)
+                ++c;
+        }
+        return c;
+    }
+
+    static constexpr double kMost = 32767.0;
+    double s_;
+    std::int64_t next_;
+    std::int16_t value_ = 0;
+};
 
 // The archive being written under its temporary name; removed unless it was committed.
 class TemporaryArchive {
@@ -112,16 +167,16 @@ public:
         std::uint32_t crc = 0;
         std::int64_t n = 1;  // the progress counter: one ahead of the bytes seen
         std::int64_t bytesRead = 0;
-        const double s = static_cast<double>(openSize);
+        ByteProgress progress(openSize, n + 1);
         while (const std::size_t got = input.read(in_.data(), in_.size())) {
             bytesRead += static_cast<std::int64_t>(got);
             if (bytesRead > kMaxArchiveOffset) {
                 zip_.DoError(msg::fileTooLarge(path));
                 throw RunFailed{};
             }
-            if (zip_.OnProgress)
-                for (std::size_t i = 0; i < got; ++i)
-                    report(++n, s);
+            n += static_cast<std::int64_t>(got);
+            while (zip_.OnProgress && progress.nextChange() <= n)  // it may take itself away
+                zip_.OnProgress(zip_, progress.take());
             crc = crc32Update(crc, in_.data(), got);
             encoder.feed(in_.data(), got, out_);
             drain(false, dataStart);
@@ -200,18 +255,6 @@ private:
         archive_.write(reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
     }
 
-    void report(std::int64_t n, double s)
-    {
-        double v = static_cast<double>(n) / s * 100.0;
-        if (!(v <= 32767.0))  // also a file that was empty when opened and then grew
-            v = 32767.0;
-        // Rounded to the nearest, halves to even: adding and taking away 2^52 leaves no
-        // fraction bits, and the default rounding mode rounds ties to even.
-        constexpr double kNoFraction = 4503599627370496.0;
-        v = (v + kNoFraction) - kNoFraction;
-        if (zip_.OnProgress)  // the handler may have taken itself away
-            zip_.OnProgress(zip_, static_cast<std::int16_t>(v));
-    }
 
     // Writes the encoder's output once a buffer's worth is there (all of it at the end).
     void drain(bool all, std::int64_t dataStart)

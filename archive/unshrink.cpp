@@ -12,7 +12,7 @@ constexpr int kNoFreeCode = kCodes;
 constexpr unsigned kFirstCodeSize = 9;
 constexpr unsigned kLastCodeSize = 13;
 constexpr std::size_t kStack = 8192;  // longest string the decoder takes
-constexpr std::size_t kOutSize = 2 * kStack;
+constexpr std::size_t kOutSize = kOutputBlock + kStack;  // a block, then at most one string
 
 // A string code is a parent code followed by one byte. A partial clear puts the codes without
 // extension back on the free list but leaves their strings in place until the code is given
@@ -106,10 +106,10 @@ private:
         first = static_cast<std::uint8_t>(code);
         put(first);
         const std::size_t length = static_cast<std::size_t>(top - p);
-        if (pos_ + length > kOutSize)
-            flush();
         std::memcpy(buffer_.get() + pos_, p, length);
         pos_ += length;
+        if (pos_ >= kOutputBlock)
+            flush();
         return Damage::Ok;
     }
 
@@ -130,26 +130,29 @@ private:
     // Counts are taken before anything is freed.
     void partialClear()
     {
-        bool leaf[kCodes] = {};
-        for (int code = kFirstString; code < kCodes; ++code)
-            leaf[code] = children_[code] == 0;
-        nextFree_ = kNoFreeCode;
-        for (int code = kCodes - 1; code >= kFirstString; --code) {
-            if (!leaf[code])
-                continue;
+        // The leaves, ascending, go to the end of the free list.
+        std::uint16_t* const list = freeList_.get();
+        int leaves = 0;
+        for (int code = kFirstString; code < kCodes; ++code) {
+            list[leaves] = static_cast<std::uint16_t>(code);
+            leaves += children_[code] == 0;
+        }
+        nextFree_ = kCodes - leaves;
+        std::uint16_t* const first = list + (nextFree_ - kFirstString);
+        std::memmove(first, list, static_cast<std::size_t>(leaves) * sizeof *list);
+        for (int i = 0; i < leaves; ++i) {
+            const int code = first[i];
             if (!free_[code] && parent_[code] != -1 && children_[parent_[code]] > 0)
                 --children_[parent_[code]];
             free_[code] = true;
-            --nextFree_;
-            freeList_[nextFree_ - kFirstString] = static_cast<std::uint16_t>(code);
         }
     }
 
     void put(std::uint8_t byte)
     {
-        if (pos_ == kOutSize)
-            flush();
         buffer_[pos_++] = byte;
+        if (pos_ >= kOutputBlock)
+            flush();
     }
 
     void flush()

@@ -1,11 +1,10 @@
 #include "unzip_reader.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <new>
@@ -181,13 +180,16 @@ public:
     void write(const std::uint8_t* data, std::size_t size) override
     {
         crc_ = crc32Update(crc_, data, size);
+        count_ += size;
         output_.write(data, size);
     }
     std::uint32_t crc() const { return crc_; }
+    std::uint64_t count() const { return count_; }
 
 private:
     EntryOutput& output_;
     std::uint32_t crc_ = 0;
+    std::uint64_t count_ = 0;
 };
 
 UnzipReader::UnzipReader(ArchiveInput& input, EntryOutput& output, ReaderEvents events, std::string archiveName,
@@ -270,18 +272,20 @@ void UnzipReader::extract(const Entry& entry)
         report(ioCheckMessage(code));
         return;
     }
-    bool failed = true;
+    int closed = 0;
     try {
         CheckedSink sink(output_);
-        failed = !decode(entry, sink);
+        if (!decode(entry, sink)) {
+            output_.discard();
+            return;
+        }
+        closed = output_.close(entry.dosDateTime);
     } catch (...) {
         output_.discard();
         throw;
     }
-    if (failed) {
-        output_.discard();
-    } else if (const int code = output_.close(entry.dosDateTime); code != 0) {
-        report(ioCheckMessage(code));
+    if (closed != 0) {
+        report(ioCheckMessage(closed));
         output_.discard();
     }
 }
@@ -327,6 +331,9 @@ bool UnzipReader::decode(const Entry& entry, CheckedSink& sink)
     if (damage == Damage::Ok && source.endedShort())
         damage = Damage::EndedEarly;
 
+    // The header states the decoded size; any other count is a damaged entry.
+    const bool sizeDiffers = sink.count() != static_cast<std::uint32_t>(entry.size);
+
     bool ok = true;
     if (const std::string message = damageMessage(damage); !message.empty()) {
         report(message);
@@ -335,7 +342,7 @@ bool UnzipReader::decode(const Entry& entry, CheckedSink& sink)
     if (sink.crc() != entry.crc) {
         report(msg::badCrc(dir_ + entry.name, entry.crc, sink.crc()));
         ok = false;
-    } else if (damage != Damage::Ok && ok) {
+    } else if ((damage != Damage::Ok || sizeDiffers) && ok) {
         report(damagedEntry(dir_ + entry.name));
         ok = false;
     }
@@ -388,50 +395,62 @@ void FileArchiveInput::seek(std::int64_t offset)
         throw EInOutError::fromErrno(errno);
 }
 
+FolderOutput::FolderOutput(std::string dir) : dir_(std::move(dir))
+{
+    pending_.reserve(kWriteBlock);
+}
+
 FolderOutput::~FolderOutput()
 {
-    if (file_)
+    if (file_.isOpen())
         discard();
 }
 
 int FolderOutput::create(const std::string& name)
 {
     path_ = dir_ + name;
-    errno = 0;
-    file_ = std::fopen(path_.c_str(), "wb");
-    return file_ ? 0 : ioCodeFromErrno(errno);
+    pending_.clear();
+    removeFile(path_);
+    return file_.createNew(path_);
 }
 
 void FolderOutput::write(const std::uint8_t* data, std::size_t size)
 {
-    if (std::fwrite(data, 1, size, file_) != size)
-        throw EInOutError::fromErrno(errno);
+    if (pending_.empty() && size >= kWriteBlock) {
+        file_.write(data, size);
+        return;
+    }
+    while (size > 0) {
+        const std::size_t room = std::min(size, kWriteBlock - pending_.size());
+        pending_.insert(pending_.end(), data, data + room);
+        data += room;
+        size -= room;
+        if (pending_.size() == kWriteBlock)
+            writePending();
+    }
+}
+
+void FolderOutput::writePending()
+{
+    file_.write(pending_.data(), pending_.size());
+    pending_.clear();
 }
 
 int FolderOutput::close(std::uint32_t dosDateTime)
 {
-    const int result = std::fclose(file_);
-    file_ = nullptr;
-    if (result != 0)
-        return ioCodeFromErrno(errno);
-
+    writePending();
     const std::time_t when = fromDosDateTime(static_cast<std::uint16_t>(dosDateTime >> 16),
                                              static_cast<std::uint16_t>(dosDateTime & 0xFFFF));
-    if (when != static_cast<std::time_t>(-1)) {
-        const auto stamp = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when));
-        std::error_code ignored;
-        std::filesystem::last_write_time(path_, stamp, ignored);
-    }
-    return 0;
+    if (when != static_cast<std::time_t>(-1))
+        file_.setModified(when);
+    return file_.close();
 }
 
 void FolderOutput::discard()
 {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
+    file_.close();
+    pending_.clear();
+    removeFile(path_);
 }
 
 }  // namespace tk::archive

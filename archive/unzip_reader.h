@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform_io.h"
 
 namespace tk::archive {
 
@@ -106,11 +109,13 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-// EntryOutput into a folder on disk.
+// EntryOutput into a folder on disk. Whatever stands under an entry's name (a file, a link
+// of either kind) is removed first and a new file made, so nothing outside the folder is ever
+// written through a link. The bytes go out in writes of kWriteBlock.
 class FolderOutput : public EntryOutput {
 public:
     // dir ends with its separator.
-    explicit FolderOutput(std::string dir) : dir_(std::move(dir)) {}
+    explicit FolderOutput(std::string dir);
     ~FolderOutput() override;
 
     int create(const std::string& name) override;
@@ -118,10 +123,15 @@ public:
     int close(std::uint32_t dosDateTime) override;
     void discard() override;
 
+    static constexpr std::size_t kWriteBlock = 256 * 1024;
+
 private:
+    void writePending();
+
     std::string dir_;
     std::string path_;
-    std::FILE* file_ = nullptr;
+    RandomFile file_;
+    std::vector<std::uint8_t> pending_;
 };
 
 }  // namespace tk::archive

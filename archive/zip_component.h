@@ -17,7 +17,9 @@ namespace tk::archive {
 
 class TZipBase;
 
-// Progress of a run as a percentage (the writer's may exceed 100 on very small files).
+// Progress of a run as a percentage (the writer's may exceed 100 on very small files). The
+// reader raises it for every compressed byte; the writer for an entry's first byte and then
+// whenever the value changes.
 using TZipProgress = std::function<void(TZipBase& Sender, std::int16_t AProgress)>;
 // One problem, as text.
 using TZipError = std::function<void(TZipBase& Sender, const std::string& ErrorMsg)>;

@@ -3,11 +3,57 @@
 #include "shell/connection/box_connection.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace tk {
 
 namespace {
 constexpr int kPollSleepMs = 5;
+constexpr int kCleanUpWaitMs = 3000;
+constexpr qsizetype kLinesKept = 8;
+
+// A box line as a message shows it: without control characters (line ends, terminal queries).
+QString visible(const std::string& line)
+{
+    QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    text.remove(QRegularExpression(QStringLiteral("\\x1b\\[[0-9;?]*[A-Za-z]")));
+    text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+    return text.trimmed();
+}
+
+} // namespace
+
+ConnectionForBackup::ConnectionForBackup(BoxConnection& connection) : m_conn(connection)
+{
+    LineParser& parser = m_conn.parser();
+    m_previousObserver = parser.lineObserver;
+    parser.lineObserver = [this](const std::string& line) {
+        if (m_previousObserver)
+            m_previousObserver(line);
+        heard(line);
+    };
+}
+
+ConnectionForBackup::~ConnectionForBackup() { m_conn.parser().lineObserver = m_previousObserver; }
+
+void ConnectionForBackup::heard(const std::string& line)
+{
+    if (m_command.isEmpty())
+        return;
+    const QString text = visible(line);
+    if (text.isEmpty() || text.contains(QLatin1String("TK>")) || text.endsWith(m_command)
+        || text.startsWith(QLatin1String("--- ")))
+        return;
+    m_said << text;
+    if (m_said.size() > kLinesKept)
+        m_said.removeFirst();
+}
+
+QStringList ConnectionForBackup::boxSaid() const { return m_said; }
+
+void ConnectionForBackup::removeFromBox(const QStringList& boxPaths) noexcept
+{
+    m_conn.removeBoxFiles(boxPaths, kCleanUpWaitMs);
 }
 
 bool ConnectionForBackup::connect() { return m_conn.TempDirAndConnect(0); }
@@ -28,6 +74,8 @@ void ConnectionForBackup::sendCommand(const QString& line) { m_conn.sendCommand(
 void ConnectionForBackup::startCommand(const QString& line)
 {
     m_conn.state().PromptSeen = false;
+    m_command = line;
+    m_said.clear();
     m_conn.TelnetString(line, true);
 }
 

@@ -2,19 +2,27 @@
 // The flash backup's box side: the program's box connection.
 #include "flash/flash_backup.h"
 
+#include <string>
+
 namespace tk {
 
 class BoxConnection;
 
 class ConnectionForBackup : public FlashBackupBox {
 public:
-    explicit ConnectionForBackup(BoxConnection& connection) : m_conn(connection) {}
+    // Watches the box's lines while it lives (an observer installed before keeps seeing them).
+    explicit ConnectionForBackup(BoxConnection& connection);
+    ~ConnectionForBackup() override;
+    ConnectionForBackup(const ConnectionForBackup&) = delete;
+    ConnectionForBackup& operator=(const ConnectionForBackup&) = delete;
 
     bool connect() override;
     void disconnect() noexcept override;
     QString tempFile(const QString& pcName) const override;
     void sendCommand(const QString& line) override;
     void startCommand(const QString& line) override;
+    QStringList boxSaid() const override;
+    void removeFromBox(const QStringList& boxPaths) noexcept override;
     void waitUntil(const std::function<bool()>& done) override;
     void pumpEvents() override;
     QString writeResource(const QString& name, const QString& pcName) override;
@@ -27,7 +35,12 @@ public:
     void setTransfer(int expectedBytes, bool show) override;
 
 private:
+    void heard(const std::string& line);
+
     BoxConnection& m_conn;
+    std::function<void(const std::string&)> m_previousObserver;
+    QString m_command;
+    QStringList m_said;
 };
 
 } // namespace tk

@@ -1,6 +1,7 @@
 #include "flash/flash_backup.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -21,10 +22,26 @@ enum Text {
 
 const QString kDefaultName = QStringLiteral("My_Flash_Image_Backup.flash");
 
+// Everything the backup puts into the box's /tmp (the box's RAM).
+const QStringList kBoxFiles = {QStringLiteral("/tmp/bk"), QStringLiteral("/tmp/goc"), QStringLiteral("/tmp/jimg"),
+                               QStringLiteral("/tmp/cimg")};
+
 class BackupFailed : public std::runtime_error {
 public:
-    BackupFailed() : std::runtime_error(kBackupErrorText) {}
+    explicit BackupFailed(const QString& reason) : std::runtime_error(reason.toStdString()) {}
 };
+
+// The line that tells why bk stopped: its "***" line, else whatever the shell said in its
+// place (bk could not run at all), else the plain fact.
+QString whyBkStopped(const QStringList& said)
+{
+    for (const QString& line : said)
+        if (line.contains(QLatin1String("***")))
+            return line;
+    if (!said.isEmpty())
+        return said.join(QLatin1Char('\r'));
+    return QStringLiteral("bk ended without its end line");
+}
 
 } // namespace
 
@@ -45,16 +62,22 @@ void FlashBackup::run()
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QString::fromLatin1(kBackupErrorText);
+        failure = QString();
     }
 
     m.box.setTransfer(0, false);
+    if (failure)
+        m.box.removeFromBox(kBoxFiles);
     m.window.close();
     m.box.disconnect();
     m.box.setBackupState(0);
 
-    if (failure)
-        m.people.tellError(*failure);
+    if (failure) {
+        QString text = QString::fromLatin1(kBackupErrorText);
+        if (!failure->isEmpty())
+            text += QStringLiteral(":\r") + *failure;
+        m.people.tellError(text);
+    }
     else if (finished)
         m.people.tellFinished(m.text(kTextBackupFinished));
 }
@@ -110,22 +133,26 @@ void FlashBackup::awaitBk(int whileState)
         [&] { return m.box.backupState() != whileState || m.box.promptSeen(); });
     const int state = m.box.backupState();
     if (state == -1 || state == whileState)
-        throw BackupFailed();
+        throw BackupFailed(whyBkStopped(m.box.boxSaid()));
 }
 
-void FlashBackup::fetchDump(const QString& boxPath, const QString& localPath, int size)
+// Fetches one dump; a dump of any other size than its partition's is no backup.
+void FlashBackup::fetchDump(const QString& boxPath, const QString& localPath, qint64 size)
 {
-    m.box.setTransfer(size, true);
+    m.box.setTransfer(static_cast<int>(size), true);
     m.window.setMessage(m.text(kTextTransfer));
     m.box.pumpEvents();
     m.box.download(boxPath, localPath);
-    m.box.setTransfer(size, false);
+    m.box.setTransfer(static_cast<int>(size), false);
+    const qint64 got = QFileInfo(localPath).size();
+    if (got != size)
+        throw BackupFailed(QStringLiteral("%1 holds %2 bytes, not %3").arg(boxPath).arg(got).arg(size));
 }
 
 void FlashBackup::pack(const QString& archive, const QStringList& files)
 {
     if (!m.archiver.packFlashBackup(archive, files))
-        throw BackupFailed();
+        throw BackupFailed(QStringLiteral("not every dump could be packed into ") + archive);
 }
 
 } // namespace tk

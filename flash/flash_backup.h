@@ -30,6 +30,12 @@ public:
     virtual void sendCommand(const QString& line) = 0;
     // A command line sent without waiting; forgets any prompt seen before it.
     virtual void startCommand(const QString& line) = 0;
+    // What the box printed since the last startCommand, one entry per non-empty line, without
+    // the echo of the command, the prompt and bk's progress lines.
+    virtual QStringList boxSaid() const = 0;
+    // Removes these files from the box as long as the connection stands, waiting a few
+    // seconds at most; never fails.
+    virtual void removeFromBox(const QStringList& boxPaths) noexcept = 0;
     // Lets pending events run and pauses briefly in every pass until done() holds; throws when
     // the command channel is gone or the program is ending.
     virtual void waitUntil(const std::function<bool()>& done) = 0;
@@ -99,7 +105,7 @@ public:
 private:
     bool backUp(const QString& archive);
     void awaitBk(int whileState);
-    void fetchDump(const QString& boxPath, const QString& localPath, int size);
+    void fetchDump(const QString& boxPath, const QString& localPath, qint64 size);
     void pack(const QString& archive, const QStringList& files);
 
     FlashBackupParts m;

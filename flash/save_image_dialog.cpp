@@ -2,6 +2,7 @@
 
 #include "flash/backup_file_name.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tk {
@@ -21,7 +22,8 @@ bool SaveImageDialog::run(const QString& defaultName)
     SaveFileQuestion question;
     question.defaultSuffix = QStringLiteral("tkz");
     question.fileName = defaultName;
-    question.folder = m_lastBackupDir;
+    // The first time, the dialog opens in the user's home folder, not in the current one.
+    question.folder = m_lastBackupDir.isEmpty() ? QDir::homePath() : m_lastBackupDir;
     question.title = m_text(kTextBackupDialogTitle);
     question.filter = QStringLiteral("Dreambox backups (*.tkz)|*.tkz");
 

@@ -6,6 +6,7 @@
 #include "settings/receive.h"
 #include "settings/send.h"
 #include "shell/main_form.h"
+#include "shell/error_text.h"
 #include "shell/people.h"
 #include "shell/wait_form.h"
 #include "shell/tk_application.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,10 +22,13 @@
 #include <QToolButton>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 namespace tk::settings {
 
 namespace {
 constexpr int kConfigurationPage = 2;
+constexpr int kLabelMargin = 8;
 }
 
 SettingsPage::SettingsPage(TForm1& form, BoxConnection& connection)
@@ -54,7 +59,7 @@ void SettingsPage::SB_SETTINGSDIRClick()
     FileChoice choice;
     choice.kind = FileChoice::OpenFile;
     choice.title = GetStr(111);
-    choice.initialFolder = m_form.LastSettingsDir;
+    choice.initialFolder = m_form.LastSettingsDir.isEmpty() ? QDir::homePath() : m_form.LastSettingsDir;
     choice.filter = QStringLiteral("Dreambox Bouquets & Settings (*.xml *.tv *.radio *.epl)");
     const QString chosen = people().choose(choice);
     if (chosen.isEmpty()) {
@@ -96,8 +101,13 @@ void SettingsPage::showFolder()
 {
     const QString& folder = m_form.SettingsFolder;
     if (!folder.isEmpty()) {
-        m_form.LB_cartellaSettings->setText(shortFolderDisplay(folder));
-        m_form.LB_cartellaSettings->setToolTip(folder);
+        // The label grows with its text up to the page's edge; a longer text loses its middle,
+        // so the folder's own name at the end always shows.
+        QLabel* label = m_form.LB_cartellaSettings;
+        const int room = label->parentWidget()->width() - label->x() - kLabelMargin;
+        label->setText(label->fontMetrics().elidedText(shortFolderDisplay(folder), Qt::ElideMiddle, room));
+        label->adjustSize();
+        label->setToolTip(folder);
         m_form.SB_inviaSettings->setEnabled(true);
     } else {
         m_form.SB_inviaSettings->setEnabled(false);
@@ -109,11 +119,11 @@ void SettingsPage::SB_riceviSettingsClick()
     openWaitWindow(23, 23);
     try {
         if (m_link.connect()) {
-            receiveIntoFolder(m_link.ftp(), *this,
-                              m_form.ProgramDir + u'/' + QLatin1String(kLastSettingsFolder),
-                              m_form.CB_Tlist2->isChecked(), m_form.RemoteDirList);
+            const QString target = m_form.DataDir + u'/' + QLatin1String(kLastSettingsFolder);
+            QDir().mkpath(m_form.DataDir);
+            receiveIntoFolder(m_link.ftp(), *this, target, m_form.CB_Tlist2->isChecked(), m_form.RemoteDirList);
             m_link.disconnect();
-            MyDlg(GetStr(223), kInformation, kButtonOk, 0, kBeepDefault);
+            MyDlg(GetStr(223) + u'\r' + QDir::toNativeSeparators(target), kInformation, kButtonOk, 0, kBeepDefault);
         } else {
             m_link.disconnect();
         }
@@ -133,6 +143,11 @@ void SettingsPage::SB_inviaSettingsClick()
             if (RESTORE_SETTINGS(m_link, *this, m_form.SettingsDir, QStringLiteral("/"), m_form.CB_Tlist1->isChecked()))
                 MyDlg(GetStr(115), kInformation, kButtonOk, 0, kBeepDefault);
         }
+    } catch (const std::exception& e) {
+        closeWaitWindow();
+        m_link.disconnect();
+        // The user learns which operation failed, then why.
+        throw Error(QStringLiteral("Settings not sent: ") + QString::fromUtf8(e.what()));
     } catch (...) {
         closeWaitWindow();
         m_link.disconnect();
@@ -154,7 +169,7 @@ QString SettingsPage::GetStr(int index) const
 
 void SettingsPage::setProgress(int value, const QString& label)
 {
-    m_form.WAITform->GA->setValue(value);
+    m_form.WAITform->GA->setValue(std::clamp(value, 0, 100));
     m_form.WAITform->GALabel->setText(label);
 }
 

@@ -23,6 +23,8 @@ W* place(W* w, const char* name, int x, int y, int width, int height)
 inline QLabel* autoLabel(QWidget* parent, const char* name, int x, int y)
 {
     auto* l = new QLabel(parent);
+    // Labels show texts from the box and the PC's file names: never as rich text.
+    l->setTextFormat(Qt::PlainText);
     l->setObjectName(QLatin1String(name));
     l->move(x, y);
     l->setProperty("tkAutoSize", true);
@@ -35,6 +37,7 @@ inline QLabel* fixedLabel(QWidget* parent, const char* name, int x, int y, int w
                           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
     auto* l = place(new QLabel(parent), name, x, y, width, height);
+    l->setTextFormat(Qt::PlainText);
     l->setAlignment(align);
     return l;
 }

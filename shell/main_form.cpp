@@ -3,6 +3,7 @@
 #include "shell/controls.h"
 #include "shell/password_vault.h"
 #include "shell/people.h"
+#include "shell/program_folders.h"
 #include "shell/step_icons.h"
 #include "shell/temp_folder.h"
 #include "shell/version.h"
@@ -46,10 +47,16 @@ TForm1::TForm1(Options options) : QWidget(nullptr, Qt::Window), options_(std::mo
     setFont(f);
     setFixedSize(692, 443);
     if (options_.programDir.isEmpty())
-        options_.programDir = QCoreApplication::applicationDirPath();
+        options_.programDir = tk::ownFilesFolder(QCoreApplication::applicationDirPath());
+    if (options_.configDir.isEmpty())
+        options_.configDir = tk::defaultConfigFolder();
+    if (options_.dataDir.isEmpty())
+        options_.dataDir = tk::defaultDataFolder();
     if (options_.systemTemp.isEmpty())
         options_.systemTemp = QDir::tempPath();
     ProgramDir = withoutTrailingSeparator(QDir::cleanPath(options_.programDir));
+    ConfigDir = withoutTrailingSeparator(QDir::cleanPath(options_.configDir));
+    DataDir = withoutTrailingSeparator(QDir::cleanPath(options_.dataDir));
     SettingsDir = ProgramDir + QStringLiteral("/settings/");
 
     buildFrame();
@@ -71,7 +78,7 @@ TForm1::~TForm1()
 
 QString TForm1::keyFilePath() const
 {
-    return options_.keyFile.isEmpty() ? tk::PasswordVault::defaultKeyFile() : options_.keyFile;
+    return options_.keyFile.isEmpty() ? ConfigDir + QStringLiteral("/password.key") : options_.keyFile;
 }
 
 // --- services ---------------------------------------------------------------------------
@@ -133,6 +140,7 @@ void TForm1::setImageBitmap(TImage* Image, int Index)
         p.drawPixmap(0, 0, icon);
     p.end();
     Image->setPixmap(pm);
+    Image->setProperty("imageIndex", Index);
     Image->repaint();
 }
 

@@ -11,12 +11,14 @@
 #include <QHash>
 #include <QWidget>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -38,9 +40,11 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     struct Options {
-        QString programDir;   // folder of the settings file, Locale/ and docs/; default: the executable's
+        QString programDir;   // folder of Locale/ and docs/; default: beside the executable or its prefix
+        QString configDir;    // folder of the settings file; default: the user's configuration folder
+        QString dataDir;      // folder of "My Last Settings"; default: the user's data folder
         QString systemTemp;   // the system's temporary folder; default: QDir::tempPath()
-        QString keyFile;      // key of the password line; default: in the user's configuration folder
+        QString keyFile;      // key of the password line; default: in configDir
     };
 
     explicit TForm1(Options options = {});
@@ -71,7 +75,10 @@ public:
     TDragDropPanel* DragDropPanel1;
     QToolButton* SB_FlashOpenImage;
     QLabel* LBL_recent;
-    QListWidget* LB_recent;
+    QListWidget* LB_recent;           // a TRecentList
+    QMenu* Popup_Recent;              // opened by the flash feature on a right click
+    QAction* Cancella1;
+    QAction* Aprilacartelladiorigine1;
     QPushButton* SB_flashBackup;
     QCheckBox* StandByCheckBox;
     QLabel* LBL_step_0B;
@@ -196,7 +203,9 @@ public:
     TDeviceForm* DeviceForm = nullptr;
 
     // --- state -------------------------------------------------------------------------
-    QString ProgramDir;                // the program's folder, no trailing separator
+    QString ProgramDir;                // the program's own files, no trailing separator
+    QString ConfigDir;                 // the settings file's folder, no trailing separator
+    QString DataDir;                   // the folder of "My Last Settings", no trailing separator
     QString TempDir;                   // the private temporary folder, no trailing separator
     tk::RecentImages RecentFiles;
     QStringList RemoteDirList;
@@ -214,6 +223,7 @@ public:
     // The user closed the window while a box operation ran: the close waits until the
     // operation has ended (its waits see this and give up).
     bool CloseRequested = false;
+    bool PasswordNotSavedTold = false; // the user has heard that no key could be made
 
     // --- services ----------------------------------------------------------------------
     int MyDlg(const QString& Msg, int Kind, int Buttons, int HelpCtx, unsigned Beep);

@@ -3,9 +3,12 @@
 #include "shell/drag_drop_panel.h"
 #include "shell/form_builder.h"
 #include "shell/main_form.h"
+#include "shell/recent_list.h"
 #include "shell/step_icons.h"
 
+#include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -30,9 +33,15 @@ void TForm1::buildFlashPage()
     SB_FlashOpenImage = pictureButton(page, "SB_FlashOpenImage", 272, 58, 57, 73,
                                       tk::pictureIcon(tk::Picture::OpenImage, 36), 36);
     LBL_recent = autoLabel(page, "LBL_recent", 336, 38);
-    LB_recent = place(new QListWidget(page), "LB_recent", 334, 58, 219, 73);
+    LB_recent = place(new TRecentList(page), "LB_recent", 334, 58, 219, 73);
     LB_recent->setEnabled(false);
-    LB_recent->setDragEnabled(true);
+    // Its captions stay as they are in every language.
+    Popup_Recent = new QMenu(this);
+    Popup_Recent->setObjectName(QStringLiteral("Popup_Recent"));
+    Cancella1 = Popup_Recent->addAction(QStringLiteral("Rimuovi dalla lista"));
+    Cancella1->setObjectName(QStringLiteral("Cancella1"));
+    Aprilacartelladiorigine1 = Popup_Recent->addAction(QStringLiteral("Apri la cartella di origine"));
+    Aprilacartelladiorigine1->setObjectName(QStringLiteral("Aprilacartelladiorigine1"));
 
     SB_flashBackup = button(page, "SB_flashBackup", 119, 143, 321, 37);
     setBold(SB_flashBackup);

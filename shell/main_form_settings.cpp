@@ -3,6 +3,8 @@
 #include "shell/error_text.h"
 #include "shell/main_form.h"
 #include "shell/password_vault.h"
+#include "shell/people.h"
+#include "shell/program_folders.h"
 #include "shell/settings_file.h"
 
 #include <QComboBox>
@@ -21,7 +23,7 @@ QString existingFolderOrEmpty(const QString& path)
 
 } // namespace
 
-QString TForm1::settingsFilePath() const { return ProgramDir + QLatin1Char('/') + QLatin1String(tk::kSettingsFileName); }
+QString TForm1::settingsFilePath() const { return ConfigDir + QLatin1Char('/') + QLatin1String(tk::kSettingsFileName); }
 
 void TForm1::LOAD_INI()
 {
@@ -41,6 +43,7 @@ void TForm1::LOAD_INI()
     InitLocale();
 
     IniVersion.clear();
+    tk::takeOverEarlierSettingsFile(ProgramDir, ConfigDir);
     QFile file(settingsFilePath());
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -80,13 +83,21 @@ bool TForm1::SAVE_INI(QString* why)
     v.lastBackupDir = LastBackupDir;
     v.lastSettingsDir = LastSettingsDir;
     v.recentOldestFirst = RecentFiles.oldestFirst();
+    // The password is never written in the clear: without a key its line stays empty, and
+    // everything else is still kept.
     QString passwordLine;
+    QString passwordProblem;
     try {
         passwordLine = tk::PasswordVault(keyFilePath()).protect(v.password);
     } catch (const tk::Error& e) {
-        if (why) *why = e.text();
-        return false;
+        passwordProblem = e.text();
     }
+    if (!passwordProblem.isEmpty() && !PasswordNotSavedTold) {
+        PasswordNotSavedTold = true;
+        MyDlg(QStringLiteral("The password could not be saved (it will have to be typed again):\r") + passwordProblem,
+              tk::Question::Warning, tk::Question::Ok, 0, 64);
+    }
+    QDir().mkpath(ConfigDir);
     QSaveFile file(settingsFilePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(tk::writeSettingsFile(v, passwordLine)) < 0 || !file.commit()) {
         if (why) *why = file.errorString();

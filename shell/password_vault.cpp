@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <sodium.h>
 
 namespace tk {
@@ -22,12 +21,6 @@ void initSodium()
 } // namespace
 
 PasswordVault::PasswordVault(QString keyFile) : keyFile_(std::move(keyFile)) {}
-
-QString PasswordVault::defaultKeyFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/tunerkeeper/password.key");
-}
 
 bool PasswordVault::isProtected(const QString& line) { return line.startsWith(QLatin1String(kPrefix)); }
 

@@ -13,9 +13,6 @@ public:
 
     explicit PasswordVault(QString keyFile);
 
-    // The key file in the user's configuration folder.
-    static QString defaultKeyFile();
-
     static bool isProtected(const QString& line);
 
     // The protected line for `password`; makes the key file on first use.

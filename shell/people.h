@@ -1,9 +1,11 @@
 #pragma once
 // The one seam between the program and the person in front of it: every question, every
-// message box and every choice of a file or folder goes through People. The program shows
+// message box, every choice of a file or folder and every page opened for them goes
+// through People. The program shows
 // Qt dialogs (QtPeople); tests put a scripted answerer in its place.
 #include <QPoint>
 #include <QString>
+#include <QUrl>
 
 namespace tk {
 
@@ -43,6 +45,9 @@ public:
     virtual int ask(const Question& question) = 0;
     virtual void tell(const PlainMessage& message) = 0;
     virtual QString choose(const FileChoice& choice) = 0;
+    // Opens a document, folder or web address with the program the desktop associates with
+    // it; the program does not wait for it nor learn whether it worked.
+    virtual void open(const QUrl& address) = 0;
 };
 
 // The people the program talks to now (QtPeople unless something else was installed).

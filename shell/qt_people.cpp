@@ -1,7 +1,10 @@
 #include "shell/qt_people.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -38,6 +41,16 @@ QString titleFor(int kind)
 
 } // namespace
 
+void widenForTitle(QMessageBox& box)
+{
+    // Room for the title itself and for what the title bar holds besides: icon and buttons.
+    constexpr int kTitleBarExtras = 160;
+    const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
+                      1, grid->columnCount());
+}
+
 int QtPeople::ask(const Question& q)
 {
     QApplication::beep();
@@ -57,6 +70,7 @@ int QtPeople::ask(const Question& q)
             cancel = box.addButton(QMessageBox::Cancel);
         box.setDefaultButton(qobject_cast<QPushButton*>(ok));
     }
+    widenForTitle(box);
     box.adjustSize();
     box.move(q.topLeft);
     box.exec();
@@ -73,6 +87,7 @@ void QtPeople::tell(const PlainMessage& m)
     QMessageBox box(m.error ? QMessageBox::Critical : QMessageBox::NoIcon, QApplication::applicationName(),
                     plain(m.text), QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    widenForTitle(box);
     box.exec();
 }
 
@@ -102,5 +117,7 @@ QString QtPeople::choose(const FileChoice& c)
         return QString();
     return dialog.selectedFiles().constFirst();
 }
+
+void QtPeople::open(const QUrl& address) { QDesktopServices::openUrl(address); }
 
 } // namespace tk

@@ -6,6 +6,8 @@
 namespace tk {
 namespace {
 
+constexpr char kEndMarker[] = "## EOF";
+
 class LineReader {
 public:
     explicit LineReader(const QByteArray& bytes) : bytes_(bytes) {}
@@ -72,7 +74,8 @@ SettingsRead readSettingsFile(const QByteArray& bytes, const SettingsValues& def
     int count = 0;
     if (!in.next(&line) || !toNumber(line, &count))
         return read;
-    for (int i = 0; i < count && in.next(&line); ++i)
+    // A count larger than the list stops at the list's end: the empty line before "## EOF".
+    for (int i = 0; i < count && in.next(&line) && !line.isEmpty() && line != QLatin1String(kEndMarker); ++i)
         v.recentOldestFirst.append(line);
     return read;
 }
@@ -96,7 +99,7 @@ QByteArray writeSettingsFile(const SettingsValues& v, const QString& passwordLin
     };
     lines += v.recentOldestFirst;
     lines += QString();
-    lines += QStringLiteral("## EOF");
+    lines += QLatin1String(kEndMarker);
     QByteArray out;
     for (const QString& l : lines)
         out += l.toUtf8() + "\r\n";

@@ -2,6 +2,7 @@
 // dump) and on 64 MB of mixed binary, in MB/s of input, with the archive size, next to a plain
 // block copy of the same bytes (the floor no codec can beat) and the shrink encoder alone.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +33,14 @@ double seconds(const std::function<void()>& work, int rounds = 3)
         best = std::min(best, took.count());
     }
     return best;
+}
+
+// CPU seconds of this thread: the disk's waits (the archive is synced) do not count.
+double cpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 void putFile(const fs::path& p, const std::vector<std::uint8_t>& bytes)
@@ -70,20 +79,29 @@ void measure(const char* label, const fs::path& dir, const std::vector<std::pair
     const double mb = total / 1e6;
     const fs::path archive = dir / "bench.tkz";
 
+    // With and without a progress handler, turn about, so that both meet the same load.
     TZip zip;
     zip.SetOverwrite(true);
-    const double tZip = seconds([&] { zip.Compress(archive.string(), list, ""); });
-    const auto size = fs::file_size(archive);
-
     int16_t last = -1;
     long changes = 0;
-    zip.OnProgress = [&](TZipBase&, std::int16_t p) {
+    const TZipProgress handler = [&](TZipBase&, std::int16_t p) {
         if (p != last) {
             last = p;
             ++changes;
         }
     };
-    const double tZipProgress = seconds([&] { zip.Compress(archive.string(), list, ""); });
+    double tZip = 1e30, tZipProgress = 1e30, cpuZip = 1e30, cpuZipProgress = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        for (const bool withHandler : {round % 2 == 0, round % 2 != 0}) {
+            zip.OnProgress = withHandler ? handler : nullptr;
+            const double cpuBefore = cpuSeconds();
+            const double t = seconds([&] { zip.Compress(archive.string(), list, ""); }, 1);
+            const double cpu = cpuSeconds() - cpuBefore;
+            (withHandler ? tZipProgress : tZip) = std::min(withHandler ? tZipProgress : tZip, t);
+            (withHandler ? cpuZipProgress : cpuZip) = std::min(withHandler ? cpuZipProgress : cpuZip, cpu);
+        }
+    }
+    const auto size = fs::file_size(archive);
 
     const double tCopy = seconds([&] { plainCopy(files, dir / "copy.bin"); });
 
@@ -105,7 +123,8 @@ void measure(const char* label, const fs::path& dir, const std::vector<std::pair
     std::printf("%-22s input %8.2f MB  archive %10llu bytes (%5.1f %%)\n", label, mb,
                 static_cast<unsigned long long>(size), 100.0 * static_cast<double>(size) / total);
     std::printf("  %-34s %8.1f MB/s\n", "writer, no progress handler", mb / tZip);
-    std::printf("  %-34s %8.1f MB/s\n", "writer, progress handler", mb / tZipProgress);
+    std::printf("  %-34s %8.1f MB/s   (%.2fx the writer without; in CPU time %.2fx)\n", "writer, progress handler",
+                mb / tZipProgress, tZip / tZipProgress, cpuZip / cpuZipProgress);
     std::printf("  %-34s %8.1f MB/s\n", "shrink encoder alone (memory)", mb / tEncode);
     std::printf("  %-34s %8.1f MB/s\n", "plain copy of the same bytes", mb / tCopy);
 }

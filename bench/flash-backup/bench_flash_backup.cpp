@@ -1,7 +1,8 @@
 // Flash backup benchmark: each run backs the simulated receiver up through the program's own
 // window (offscreen), then fetches the same two dumps from the same box with curl, then runs bk
 // alone on the box. What is left is what the operation adds: the login, the box commands, the
-// packing and the waits between the steps.
+// packing and the waits between the steps. The last line is the backup's time over the time of
+// the plain fetch plus bk.
 #include "box_resources.h"
 #include "fakebox/fakebox.h"
 #include "program_under_test.h"
@@ -125,5 +126,6 @@ int main(int argc, char** argv)
     std::printf("curl fetching jimg + cimg:      median %.0f ms\n", curl);
     std::printf("bk alone (both partitions):     median %.0f ms (box shell start included)\n", bk);
     std::printf("added beyond transfer and bk:   %.0f ms\n", backup - curl - bk);
+    std::printf("ratio backup / (curl + bk):     %.2f\n", backup / (curl + bk));
     return 0;
 }

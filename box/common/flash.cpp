@@ -67,6 +67,7 @@ CopyEnd copyChunks(const CopyPhase& phase, const ChunkBuffer& buffer, const Chun
         }
         if (readFull(phase.readBack, verify->data(), static_cast<uint32_t>(got)) != got)
             return CopyEnd::ReadBackFailed;
+        platform::readBackArrived(verify->data(), static_cast<uint32_t>(got));
         if (::memcmp(buffer.data(), verify->data(), static_cast<size_t>(got)) == 0) {
             toOutput(progressLine(phase.tag, percent, true));
             rewrites = 0;
@@ -90,7 +91,7 @@ void raisePriority() { ::nice(-10); }
 void waitForGoOn()
 {
     while (!fileOpens(kGoOnSignal))
-        sleepMs(100);
+        sleepMs(20);
 }
 
 }  // namespace box

@@ -20,6 +20,10 @@ inline constexpr const char* kGoOnSignal = "/tmp/goc";
 inline constexpr const char* kRootDevice = "/dev/mtd/0";
 inline constexpr const char* kJffsDevice = "/dev/mtd/1";
 
+// How often one chunk that does not read back equal is written again before the
+// program gives up.
+constexpr unsigned kVerifyRewrites = 5;
+
 // One buffer of a chunk's size, allocated when a phase starts and freed when it ends.
 class ChunkBuffer {
 public:
@@ -59,7 +63,7 @@ struct CopyPhase {
     int source;
     int destination;
     int readBack = -1;    // a second descriptor on the destination, or -1: no read-back
-    unsigned maxRewrites = 10;
+    unsigned maxRewrites = kVerifyRewrites;
 };
 
 // Copies the source into the destination until a source read returns 0 bytes, one chunk
@@ -72,8 +76,9 @@ CopyEnd copyChunks(const CopyPhase& phase, const ChunkBuffer& buffer, const Chun
 // Raises the scheduling priority by a nice increment of -10.
 void raisePriority();
 
-// Waits until the go-on signal can be opened. Looks again every 100 ms so that the box's
-// FTP server, which is delivering that very file, is not starved by our raised priority.
+// Waits until the go-on signal can be opened. Looks again every 20 ms: often enough that
+// the PC program's signal is seen at once, seldom enough that the box's FTP server, which
+// is delivering that very file, is not starved by our raised priority.
 void waitForGoOn();
 
 }  // namespace box

@@ -48,6 +48,14 @@ bool fileOpens(const char* path)
     return true;
 }
 
+int64_t fileSize(int fd)
+{
+    off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0 || ::lseek(fd, 0, SEEK_SET) != 0)
+        return -1;
+    return static_cast<int64_t>(end);
+}
+
 void sleepMs(unsigned ms)
 {
     timespec ts;

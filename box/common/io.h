@@ -12,6 +12,9 @@ bool writeAll(int fd, const void* data, uint32_t n);
 int32_t readFull(int fd, void* data, uint32_t n);
 // Opens a file whose existence is the point (the go-on signal); closes it at once.
 bool fileOpens(const char* path);
+// The byte size of an open file, found by moving to its end and back to its start; -1 when
+// the file cannot be moved in.
+int64_t fileSize(int fd);
 void sleepMs(unsigned ms);
 // Closes a descriptor when it is open; always leaves it at -1.
 void closeFd(int& fd);

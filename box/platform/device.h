@@ -19,6 +19,8 @@ bool mtdGetInfo(int fd, MtdInfo& info);
 bool mtdErase(int fd, uint32_t start, uint32_t length);
 // Called once per erase block a copy loop has moved (the simulated slow box waits here).
 void blockMoved();
+// Called with each chunk read back for the verify compare (the simulated box can spoil it).
+void readBackArrived(char* data, uint32_t n);
 
 // A front-panel request with no argument; the result of the request (negative: failed).
 int frontPanelRequest(int fd, unsigned request);

@@ -3,22 +3,52 @@
 #include "box_address.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace tk {
+
+namespace {
+
+// One slice of a wait: events are processed as soon as they arrive; a timer
+// ends the slice when nothing does.
+void waitForEventsFor(int ms)
+{
+    QTimer slice;
+    slice.setSingleShot(true);
+    slice.setTimerType(Qt::PreciseTimer);
+    slice.start(ms);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QElapsedTimer startedClock()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock;
+}
+
+constexpr int kPromptPassMs = 10;
+constexpr qint64 kLoginWaitMs = 4000;      // 400 passes of 10 ms
+constexpr int kFtpEventPassMs = 100;
+constexpr qint64 kFtpEventWaitMs = 2000;   // 20 passes of 100 ms
+
+} // namespace
 
 BoxConnection::BoxConnection(ConnectionHost& host, QObject* parent)
     : QObject(parent),
       m_host(host),
       m_parser(m_state, *this),
       m_progress(m_state, host, [&host](int n) { return host.GetStr(n); },
-                 [this] { keepAliveNoop(); }, [] { QCoreApplication::processEvents(); }),
-      m_sleep([](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); })
+                 [this] { packingKeepAlive(); }, [] { QCoreApplication::processEvents(); }),
+      m_waitForEvents(waitForEventsFor),
+      m_elapsedMs([clock = startedClock()] { return clock.elapsed(); })
 {
     m_telnet.setTermType("VT100");
+    m_telnet.setAnswerCursorQueries(true);
     connect(&m_telnet, &TelnetConnection::dataAvailable, this, &BoxConnection::TnCnx1DataAvailable);
     connect(&m_ftp, &FtpClient::connected, this, &BoxConnection::IdFTP1Connected);
     connect(&m_ftp, &FtpClient::disconnected, this, &BoxConnection::IdFTP1Disconnected);
@@ -37,7 +67,7 @@ BoxConnection::~BoxConnection() = default;
 void BoxConnection::pass(int sleepMs)
 {
     if (sleepMs > 0)
-        m_sleep(sleepMs);
+        m_waitForEvents(sleepMs);
     QCoreApplication::processEvents();
     if (auto error = m_parser.takeLineError()) {
         m_host.TkDebug("error while a box line was interpreted: " + redacted(QString::fromStdString(*error)));
@@ -53,21 +83,18 @@ bool BoxConnection::unlimitedWaitMustEnd() const
 bool BoxConnection::WaitPrompt(int timeoutMs)
 {
     m_state.PromptSeen = false;
-    bool noted = false;
-    int counted = 0;
-    while (!noted) {
-        noted = m_state.PromptSeen;
-        pass(10);
-        if (timeoutMs > 0)
-            counted += 10;
-        if (counted > timeoutMs)
-            break;
-        if (timeoutMs == 0 && !noted && !m_state.PromptSeen && unlimitedWaitMustEnd()) {
+    const qint64 start = m_elapsedMs();
+    for (;;) {
+        pass(kPromptPassMs);
+        if (m_state.PromptSeen)
+            return true;
+        if (timeoutMs != 0 && m_elapsedMs() - start > timeoutMs)
+            return false; // a negative limit makes one pass
+        if (timeoutMs == 0 && unlimitedWaitMustEnd()) {
             m_host.TkDebug("prompt wait ended: connection to the box lost");
             throw ConnectionLost();
         }
     }
-    return noted;
 }
 
 void BoxConnection::waitUntil(const std::function<bool()>& done, int sleepMs)
@@ -97,8 +124,9 @@ int BoxConnection::TELNETConnect()
     m_parser.reset();
     m_host.TkDebug("telnet connect to " + address);
     m_telnet.connectToHost(address, 23);
-    for (int i = 0; i < 400; ++i) {
-        pass(10);
+    const qint64 start = m_elapsedMs();
+    for (;;) {
+        pass(kPromptPassMs);
         if (!m_state.LoggingIn)
             break;
         if (m_telnet.isLost()) {
@@ -107,6 +135,8 @@ int BoxConnection::TELNETConnect()
                                   + m_telnet.errorString().toStdString());
             break; // nothing more can come on a closed channel
         }
+        if (m_elapsedMs() - start >= kLoginWaitMs)
+            break;
     }
     if (m_state.LoggedIn)
         return 0;
@@ -119,11 +149,10 @@ bool BoxConnection::FTPConnect()
     const QString address = m_host.boxAddress();
     m_host.TkDebug("FTP connect to " + address);
     m_ftp.connectToHost(address, m_host.loginName(), m_host.password(), 21);
-    int passes = 0;
-    do {
-        pass(100);
-        ++passes;
-    } while (!m_state.FtpConnected && passes < 20);
+    const qint64 start = m_elapsedMs();
+    pass(0); // the connected event has usually come with the login
+    while (!m_state.FtpConnected && m_elapsedMs() - start < kFtpEventWaitMs)
+        pass(kFtpEventPassMs);
     return m_state.FtpConnected;
 }
 
@@ -132,7 +161,9 @@ bool BoxConnection::TempDirAndConnect(int mode)
     if (mode == 0) {
         m_inOperation = true;
         m_host.Enable_All_Panels(false);
-        m_host.TEMP_DIR(true);
+        // A temporary folder that failed its check is never used; the user has been told.
+        if (!m_host.TEMP_DIR(true))
+            return false;
         const int result = TELNETConnect();
         if (result == 0) {
             FTPConnect();
@@ -231,6 +262,45 @@ std::optional<QStringList> BoxConnection::fetchReplyFile(const QString& boxPath,
     return lines;
 }
 
+void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs) noexcept
+{
+    if (boxPaths.isEmpty())
+        return;
+    bool removed = false;
+    if (m_telnet.isOpen() && !m_telnet.isLost()) {
+        static const std::string doneLine = "TK_REMOVED";
+        LineParser& parser = m_parser;
+        const auto previous = parser.lineObserver;
+        parser.lineObserver = [&](const std::string& line) {
+            if (previous)
+                previous(line);
+            if (QString::fromStdString(line).trimmed().toStdString() == doneLine)
+                removed = true;
+        };
+        try {
+            m_host.TkDebug("remove from the box: " + boxPaths.join(' '));
+            m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
+            TelnetString("rm -f " + boxPaths.join(' ') + "; echo " + QString::fromStdString(doneLine), true);
+            QElapsedTimer clock;
+            clock.start();
+            while (!removed && !clock.hasExpired(waitMs) && m_telnet.isOpen() && !m_telnet.isLost())
+                pass(10);
+        } catch (...) {
+            // What could not be removed stays; the box's /tmp goes at its next start.
+        }
+        parser.lineObserver = previous;
+    }
+    if (removed || !m_ftp.isConnected() || m_ftp.isBusy())
+        return;
+    for (const QString& path : boxPaths) {
+        try {
+            m_ftp.remove(path);
+        } catch (...) {
+            // Not there, or not removable: nothing more to do.
+        }
+    }
+}
+
 // ---- web interface ----
 
 QString BoxConnection::webRequestCommandFor(const QString& path) const
@@ -269,6 +339,16 @@ void BoxConnection::send(const std::string& bytes)
 void BoxConnection::ftpNoop()
 {
     keepAliveNoop();
+}
+
+void BoxConnection::packingKeepAlive()
+{
+    // What is being packed is on the PC already: a keep-alive that fails now loses nothing.
+    try {
+        keepAliveNoop();
+    } catch (const std::exception& error) {
+        m_host.TkDebug(QStringLiteral("keep-alive while packing failed: ") + QString::fromUtf8(error.what()));
+    }
 }
 
 void BoxConnection::keepAliveNoop()

@@ -51,8 +51,10 @@ public:
     LineParser& parser() { return m_parser; }
     TransferProgress& progress() { return m_progress; }
 
-    // Mode 0 connects (returns whether the login worked; a failed login has
-    // been told to the user), mode 1 disconnects in any state (returns false).
+    // Mode 0 connects (returns whether the login worked; a failed login or a
+    // temporary folder that failed its check has been told to the user, and
+    // nothing was connected then), mode 1 disconnects in any state (returns
+    // false).
     bool TempDirAndConnect(int mode);
     // From mode 0 until mode 1.
     bool inOperation() const { return m_inOperation; }
@@ -67,8 +69,9 @@ public:
     // A shell command run to its prompt: TelnetString with CR, WaitPrompt(0).
     void sendCommand(const QString& command);
 
-    // Pumps events until done() holds, sleeping sleepMs per pass; ends with
-    // ConnectionLost when the command channel goes or the program closes.
+    // Pumps events until done() holds, in passes of at most sleepMs that end
+    // as soon as something arrives; ends with ConnectionLost when the command
+    // channel goes or the program closes.
     void waitUntil(const std::function<bool()>& done, int sleepMs = 5);
 
     // TempDir + "/" + pcName.
@@ -82,6 +85,12 @@ public:
     // TempDir/pcName (default: the box file's name) is replaced.
     std::optional<QStringList> fetchReplyFile(const QString& boxPath, qint64 minBytes = 0,
                                               const QString& pcName = {});
+    // Removes files from the box after a failure or when the program closes:
+    // interrupts what runs in the foreground, then runs rm and waits at most
+    // waitMs for it, also while the program is closing; over FTP when only
+    // that connection stands. Never fails.
+    void removeBoxFiles(const QStringList& boxPaths, int waitMs) noexcept;
+
     // The box calls its own web interface at path, then the prompt is awaited
     // for at most waitMs (0: no limit; negative: no wait).
     void sendWebRequest(const QString& path, int waitMs);
@@ -101,9 +110,17 @@ public:
     // Keep-alive NOOP of the FTP connection (skipped while a transfer runs or
     // when FTP is not connected).
     void keepAliveNoop();
+    // The keep-alive of the archive writer's progress: a failure is only noted.
+    void packingKeepAlive();
 
-    // How waits sleep; tests count the passes with it.
-    void setSleeper(std::function<void(int ms)> sleeper) { m_sleep = std::move(sleeper); }
+    // How the waits spend their passes and read the time; tests count the
+    // passes and keep the time with them. waitForEvents processes events until
+    // something arrives or ms have passed; elapsedMs counts from any fixed moment.
+    void setWaitHooks(std::function<void(int ms)> waitForEvents, std::function<qint64()> elapsedMs)
+    {
+        m_waitForEvents = std::move(waitForEvents);
+        m_elapsedMs = std::move(elapsedMs);
+    }
 
 signals:
     // Mode 1 has run: the connections are closed and the window is enabled.
@@ -128,7 +145,8 @@ private:
     FtpClient m_ftp;
     LineParser m_parser;
     TransferProgress m_progress;
-    std::function<void(int)> m_sleep;
+    std::function<void(int)> m_waitForEvents;
+    std::function<qint64()> m_elapsedMs;
     bool m_inOperation = false;
 };
 

@@ -91,14 +91,21 @@ CURLcode run(CURLM* multi, CURL* curl)
     return code;
 }
 
+bool holdsControlBytes(const QString& text)
+{
+    for (QChar c : text) {
+        if (c == QChar('\r') || c == QChar('\n') || c == QChar('\0'))
+            return true;
+    }
+    return false;
+}
+
 void refuseControlBytes(const QString& name)
 {
-    for (QChar c : name) {
-        if (c == QChar('\r') || c == QChar('\n') || c == QChar('\0'))
-            throw FtpError("the name '" + QString(name).replace('\r', "\\r").replace('\n', "\\n")
+    if (holdsControlBytes(name))
+        throw FtpError("the name '" + QString(name).replace('\r', "\\r").replace('\n', "\\n")
                                .replace(QChar('\0'), "\\0").toStdString()
                            + "' holds a line break or NUL and cannot be sent to the box");
-    }
 }
 
 // Text inside the quotes of a 257 reply ("" stands for one quote).
@@ -301,7 +308,9 @@ void FtpClient::connectToHost(const QString& host, const QString& user, const QS
     if (m_connected)
         throw FtpError("FTP connect: already connected");
     refuseControlBytes(user);
-    refuseControlBytes(password);
+    // The password itself never goes into a message.
+    if (holdsControlBytes(password))
+        throw FtpError("the password holds a control character (line break or NUL) and cannot be sent to the box");
     m_host = host;
     m_port = port;
     m_user = user.toUtf8();

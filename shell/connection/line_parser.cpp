@@ -29,6 +29,16 @@ std::string_view sfdiskAwaited(int32_t step)
     }
 }
 
+// A box line without its line end and surrounding blanks, as the user is shown it.
+std::string trimmedLine(const std::string& line)
+{
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = line.find_last_not_of(" \t\r");
+    return line.substr(first, last - first + 1);
+}
+
 } // namespace
 
 LineParser::LineParser(RunState& state, LineParserSink& sink)
@@ -97,6 +107,7 @@ bool LineParser::pieceIsDue(const std::string& piece) const
         switch (m_state.LoginStep) {
         case 1: return contains(piece, "login");
         case 2: return contains(piece, "Password");
+        case 3: return true; // a box may show its prompt without a line end
         case 4: return contains(piece, "incorrect");
         default: return false;
         }
@@ -244,6 +255,8 @@ void LineParser::restore(const std::string& line)
         ++m_state.VerifyErrors;
     } else if (contains(line, "***")) {
         m_state.RestoreState = -1;
+        if (m_state.RestoreErrorLine.empty())
+            m_state.RestoreErrorLine = trimmedLine(line);
         return;
     }
     std::string_view tag;
@@ -320,13 +333,24 @@ void LineParser::flash(const std::string& line)
 {
     if (contains(line, "*** Wr"))
         ++m_state.VerifyErrors;
+    else if (contains(line, "***") && !contains(line, "ERASE FAILURE") && m_state.FlashErrorLine.empty())
+        m_state.FlashErrorLine = trimmedLine(line);
+    if (contains(line, "FINISHED OK") || contains(line, "REBOOT")) {
+        m_state.FlashEraseEnded = true;
+        m_state.FlashWriteEnded = true;
+    }
     size_t pos = line.find("Er ");
-    if (pos == std::string::npos)
+    const bool erase = pos != std::string::npos;
+    if (!erase)
         pos = line.find("Wr ");
     if (pos == std::string::npos)
         return;
+    if (!erase)
+        m_state.FlashEraseEnded = true;
     try {
         m_state.FlashPercent = Clean_StrToInt(std::string_view(line).substr(pos + 3, 3));
+        if (erase && m_state.FlashPercent >= 100)
+            m_state.FlashEraseEnded = true;
     } catch (const ConversionError&) {
     }
     if (contains(line, "REBOOT"))

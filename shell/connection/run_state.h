@@ -7,6 +7,7 @@
 // idle again on every exit.
 
 #include <cstdint>
+#include <string>
 
 namespace tk {
 
@@ -25,8 +26,15 @@ struct RunState {
     // Box programs.
     int32_t BackupState = 0;   // bk: 1 jffs2, 2 root, 3 done, -1 error
     int32_t RestoreState = 0;  // re: 1 RejX, 2 RejW, 3 RecX, 4 RecW, 5 done, -1 error
+    std::string RestoreErrorLine; // re's line that set RestoreState to -1
     bool FlashRunning = false; // er lines are followed
     int32_t FlashPercent = 0;  // last erase or write percentage of er
+    // The ends of er's two phases, kept apart from FlashPercent so that an erase end and the
+    // first write line parsed in one pass are both seen: the erase ends with "Er 100" or any
+    // "Wr " line, the write with a finish line ("FINISHED OK") or the reboot line.
+    bool FlashEraseEnded = false;
+    bool FlashWriteEnded = false;
+    std::string FlashErrorLine; // er's first fatal "***" line (not a verify error or an erase failure)
     int32_t VerifyErrors = 0;  // verify-error lines seen (er and re)
     uint8_t InstallPhase = 0;  // un: 1 awaits CPY, 2 UNC, 3 DONE, 0 finished
     int8_t InstallCode = 0;    // 1 CPY, 2 UNC, 127 NOINI, -1 ERR

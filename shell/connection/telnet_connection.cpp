@@ -11,6 +11,9 @@ namespace tk {
 namespace {
 
 // What we do ourselves (us) and what we let the server do (him).
+const QByteArray kCursorQuery = QByteArrayLiteral("\x1b[6n");
+const QByteArray kCursorAtHome = QByteArrayLiteral("\x1b[1;1R");
+
 const telnet_telopt_t kTelopts[] = {
     {TELNET_TELOPT_TTYPE, TELNET_WILL, TELNET_DONT},
     {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
@@ -47,6 +50,7 @@ void TelnetConnection::resetTelnet()
     if (m_telnet)
         telnet_free(m_telnet);
     m_telnet = telnet_init(kTelopts, &TelnetConnection::onTelnetEvent, 0, this);
+    m_queryTail.clear();
 }
 
 void TelnetConnection::connectToHost(const QString& host, quint16 port)
@@ -70,6 +74,21 @@ void TelnetConnection::send(const QByteArray& bytes)
     if (m_state != State::Open || !m_telnet)
         throw TelnetError("the telnet connection to the box is not open");
     telnet_send(m_telnet, bytes.constData(), static_cast<size_t>(bytes.size()));
+    flushNow();
+}
+
+void TelnetConnection::flushNow()
+{
+    if (m_socket->bytesToWrite() > 0)
+        m_socket->flush();
+}
+
+void TelnetConnection::answerCursorQueries(const QByteArray& data)
+{
+    const QByteArray scan = m_queryTail + data;
+    for (qsizetype at = scan.indexOf(kCursorQuery); at >= 0; at = scan.indexOf(kCursorQuery, at + kCursorQuery.size()))
+        telnet_send(m_telnet, kCursorAtHome.constData(), static_cast<size_t>(kCursorAtHome.size()));
+    m_queryTail = scan.right(kCursorQuery.size() - 1);
 }
 
 void TelnetConnection::onTelnetEvent(telnet_t*, telnet_event_t* event, void* self)
@@ -110,6 +129,9 @@ void TelnetConnection::onReadyRead()
     telnet_recv(m_telnet, raw.constData(), static_cast<size_t>(raw.size()));
     const QByteArray data = m_received;
     m_received.clear();
+    if (m_answerCursorQueries && m_state == State::Open)
+        answerCursorQueries(data);
+    flushNow(); // negotiation answers and cursor reports
     for (qsizetype pos = 0; pos < data.size(); pos += MaxChunk)
         emit dataAvailable(data.mid(pos, MaxChunk));
 }

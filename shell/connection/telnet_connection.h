@@ -5,7 +5,8 @@
 // background while the caller pumps events. Received data arrives through
 // dataAvailable() in chunks of at most 2048 bytes with the telnet commands
 // removed. Option negotiation answers the terminal type "VT100", lets the
-// server echo and suppress go-ahead, and refuses everything else.
+// server echo and suppress go-ahead, and refuses everything else. What we
+// send leaves at once, not at the next pass of the event loop.
 
 #include <QAbstractSocket>
 #include <QByteArray>
@@ -34,6 +35,9 @@ public:
     ~TelnetConnection() override;
 
     void setTermType(const QByteArray& termType) { m_termType = termType; }
+    // Answers the cursor position query ESC [6n with ESC [1;1R, as a VT100
+    // would (a shell's line editing asks after each prompt and waits for it).
+    void setAnswerCursorQueries(bool answer) { m_answerCursorQueries = answer; }
 
     // Starts connecting; an earlier connection is closed first.
     void connectToHost(const QString& host, quint16 port = 23);
@@ -63,11 +67,15 @@ private:
     void onSocketError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void resetTelnet();
+    void answerCursorQueries(const QByteArray& data);
+    void flushNow();
 
     QTcpSocket* m_socket;
     telnet_t* m_telnet = nullptr;
     QByteArray m_termType = "VT100";
     QByteArray m_received; // data of the current read, telnet commands removed
+    bool m_answerCursorQueries = false;
+    QByteArray m_queryTail; // end of the last read that may start a cursor query
     State m_state = State::Closed;
     QAbstractSocket::SocketError m_lastError = QAbstractSocket::UnknownSocketError;
     QString m_errorString;

@@ -8,6 +8,13 @@
 
 namespace tk {
 
+namespace {
+
+// A bar shows 0 to 100; a value outside that range would leave it at the one before.
+int onBar(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+
+} // namespace
+
 int transferPercent(int32_t expectedBytes, int64_t movedBytes)
 {
     const int64_t expected = expectedBytes;
@@ -53,14 +60,14 @@ void TransferProgress::IdFTP1Work(int64_t movedBytes)
         const int p = transferPercent(m_state.ExpectedBytes, movedBytes);
         if (m_display.multibootInFront()) {
             if (m_state.TarPhase > 0) {
-                m_display.setWaitBar(p);
+                m_display.setWaitBar(onBar(p));
             } else {
                 MB_SetPercento(p);
                 m_display.setMultibootKbytesLabel(
                     "(" + formatGrouped(static_cast<double>(movedBytes) / 1024.0) + " Kb)");
             }
         } else if (m_state.BackupState > 0 || m_state.RestoreState > 0) {
-            m_display.setWaitBar(p);
+            m_display.setWaitBar(onBar(p));
         } else {
             SetPercento(p);
             m_display.setFlashBytesLabel(
@@ -74,7 +81,7 @@ void TransferProgress::SetPercento(int percent)
 {
     const int value = percent > 100 ? 100 : percent;
     m_display.setFlashLabel(QString::number(value) + "% (" + QString::number(m_state.VerifyErrors) + ")");
-    m_display.setFlashBar(value);
+    m_display.setFlashBar(onBar(value));
     m_processEvents();
 }
 
@@ -82,7 +89,7 @@ void TransferProgress::MB_SetPercento(int percent)
 {
     const int value = percent > 100 ? 100 : percent;
     m_display.setMultibootLabel(QString::number(value) + " %");
-    m_display.setMultibootBar(value);
+    m_display.setMultibootBar(onBar(value));
     m_processEvents();
 }
 

@@ -16,6 +16,7 @@ namespace tk {
 namespace {
 
 constexpr unsigned BeepError = 16;
+constexpr int CleanUpMs = 3000;
 
 const QString RbBoxPath = QStringLiteral("/tmp/rb");
 const QString RebootPath = QStringLiteral("/cgi-bin/admin?command=reboot");
@@ -64,6 +65,7 @@ void BoxRestart::RIAVVIA()
             const std::optional<QString> failure = startRb();
             try {
                 if (failure) {
+                    m_connection.removeBoxFiles({RbBoxPath}, CleanUpMs);
                     m_host.TkDebug("rb: " + *failure);
                     m_host.MyDlg("The box could not be restarted:\r" + *failure, Question::Error, Question::Ok, 0,
                                  BeepError);
@@ -76,30 +78,32 @@ void BoxRestart::RIAVVIA()
         }
     } catch (...) {
         error = std::current_exception();
+        m_connection.removeBoxFiles({RbBoxPath}, CleanUpMs);
     }
     closeConnection();
     if (error)
         showUnhandledError(error);
 }
 
-// Starts rb and waits a little for its answer: a failure line, or the prompt
-// of the shell after it (rb has asked the front panel to restart the box), or
-// the end of the connection (the box is already going down).
+// Starts rb and waits a little for its exit status. Status 0, or the end of
+// the connection after the shell took the command (the box is already going
+// down), is a restart; otherwise rb's failure line or the shell's own answer.
 std::optional<QString> BoxRestart::startRb()
 {
-    RbAnswer answer(RbBoxPath.toStdString());
+    CommandAnswer answer(RbStatusTag);
     LineWatch watch(m_connection.parser(), [&answer](const std::string& line) { answer.line(line); });
-    m_connection.TelnetString(RbBoxPath, true);
+    m_connection.TelnetString(withStatus(RbBoxPath, RbStatusTag), true);
     QElapsedTimer clock;
     clock.start();
     try {
         m_connection.waitUntil([&] { return answer.settled() || clock.hasExpired(RbAnswerMs); }, 10);
     } catch (const ConnectionLost&) {
-        // The box is going down, or the program is closing: no failure line came.
+        if (!answer.echoed())
+            return QStringLiteral("connection to the box lost");
     } catch (const BoxLineError&) {
         // Not an answer of rb's; the box's restart may well have caused it.
     }
-    return answer.failure();
+    return rbFailure(answer);
 }
 
 void BoxRestart::RIAVVIASOFT(bool connected)
@@ -122,34 +126,46 @@ void BoxRestart::RIAVVIASOFT(bool connected)
         return;
     }
     if (refusal) {
-        QString msg = "The web interface of the box refused the restart request.";
-        if (!refusal->isEmpty())
-            msg += "\r" + *refusal;
-        m_host.MyDlg(msg, Question::Error, Question::Ok, 0, BeepError);
+        m_host.MyDlg(*refusal, Question::Error, Question::Ok, 0, BeepError);
         return;
     }
     m_host.MyDlg(m_host.GetStr(140) + "\r" + m_host.GetStr(141), Question::Information, Question::Ok, 0, 0);
 }
 
 // Sends the reboot request and waits for the prompt for at most 3000 ms.
-// Returns nullopt unless wget reported a failure; then wget's own error line
-// (or an empty text when none came).
+// Returns nullopt when the box is restarting: wget's status 0, no status (the
+// box went down first), or an answer that broke off after the request went
+// through. Otherwise the message for the user, with wget's own error line or
+// the shell's answer.
 std::optional<QString> BoxRestart::sendRebootRequest()
 {
-    std::optional<int> status;
+    CommandAnswer answer(WebRequestStatusTag);
     QString wgetError;
     LineWatch watch(m_connection.parser(), [&](const std::string& line) {
-        if (auto s = webRequestStatusIn(line))
-            status = s;
-        else if (auto w = wgetErrorIn(line))
+        answer.line(line);
+        if (auto w = wgetErrorIn(line))
             wgetError = *w;
     });
-    m_connection.TelnetString(withWebRequestStatus(m_connection.webRequestCommandFor(RebootPath)), true);
+    m_connection.TelnetString(withStatus(m_connection.webRequestCommandFor(RebootPath), WebRequestStatusTag), true);
     m_connection.WaitPrompt(3000);
-    if (!status || *status == 0)
+    if (!answer.status() || *answer.status() == 0)
         return std::nullopt;
-    m_host.TkDebug(QString("reboot request: wget ended with status %1").arg(*status));
-    return withoutPassword(wgetError);
+    m_host.TkDebug(QString("reboot request: wget ended with status %1").arg(*answer.status()));
+    if (!wgetError.isEmpty()) {
+        if (webAnswerOf(wgetError) == WebAnswer::Restarting)
+            return std::nullopt;
+        return joined("The web interface of the box refused the restart request.", withoutPassword(wgetError));
+    }
+    QStringList said;
+    for (const QString& line : answer.said())
+        said << withoutPassword(line);
+    said.removeAll(QString());
+    return joined("The box could not be restarted:", said.join('\r'));
+}
+
+QString BoxRestart::joined(const QString& first, const QString& then)
+{
+    return then.isEmpty() ? first : first + "\r" + then;
 }
 
 QString BoxRestart::withoutPassword(const QString& text) const

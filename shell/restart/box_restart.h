@@ -4,10 +4,11 @@
 // The hard restart uploads rb and starts it: the box restarts through its
 // front panel. The soft restart asks the box's own web interface to reboot;
 // the multiboot features call it as well, with their connection still open
-// (RIAVVIASOFT(true)). Both run inside the connection bracket. When the box
-// answers that it will not restart (rb's failure line, or a web request that
-// wget could not complete), the user is told so in place of the closing
-// message.
+// (RIAVVIASOFT(true)). Both run inside the connection bracket. Both read the
+// exit status of their command: when the box answers that it will not
+// restart (rb's failure line or the shell's answer, or the web interface's
+// HTTP error), the user is told so, with what the box said, in place of the
+// closing message.
 
 #include "shell/connection/box_connection.h"
 #include "shell/connection/connection_host.h"
@@ -45,6 +46,7 @@ private:
     std::optional<QString> sendRebootRequest();
     void closeConnection();
     QString withoutPassword(const QString& text) const;
+    static QString joined(const QString& first, const QString& then);
 
     BoxConnection& m_connection;
     ConnectionHost& m_host;

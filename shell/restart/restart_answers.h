@@ -1,49 +1,67 @@
 #pragma once
 // What the box answers to a restart request, read from its output lines.
 //
-// rb prints one line when it cannot restart the box and nothing when it can.
-// The reboot web request is followed by an echo of wget's exit status, so a
-// request the box's web interface refused (or could not take) is seen too.
+// Both restarts send their command followed by an echo of its exit status
+// (withStatus), so a restart the box could not make is seen: rb's failure
+// line or the shell's own answer ("Permission denied", "not found"), and a
+// web request the box's web interface refused.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 
 namespace tk {
 
-// Follows the lines that come after rb was started: its failure line, or the
-// shell's prompt after the echo of rb's command line (rb has ended without a
-// failure). A prompt before that echo belongs to the command before.
-class RbAnswer {
+inline constexpr std::string_view RbStatusTag = "TK_RB_STATUS=";
+inline constexpr std::string_view WebRequestStatusTag = "TK_WGET_STATUS=";
+
+// The shell command that runs `command` and then prints its exit status after
+// `tag` on a line of its own.
+QString withStatus(const QString& command, std::string_view tag);
+
+// The exit status printed by withStatus's echo; nullopt for every other line
+// (the shell's echo of the command line included).
+std::optional<int> statusIn(const std::string& line, std::string_view tag);
+
+// Follows the lines that come after a command sent as withStatus(command, tag):
+// the shell's echo of the command line, what the command printed, the status.
+class CommandAnswer {
 public:
-    explicit RbAnswer(std::string commandLine) : m_commandLine(std::move(commandLine)) {}
+    explicit CommandAnswer(std::string_view tag) : m_tag(tag) {}
     void line(const std::string& line);
-    // A failure line or the prompt after rb has come.
-    bool settled() const { return m_failure || m_ended; }
-    const std::optional<QString>& failure() const { return m_failure; }
+    // The echo of the command line has come: the shell has taken the command.
+    bool echoed() const { return m_echoed; }
+    bool settled() const { return m_status.has_value(); }
+    const std::optional<int>& status() const { return m_status; }
+    // The non-empty lines between the echo and the status line, trimmed.
+    const QStringList& said() const { return m_said; }
 
 private:
-    std::string m_commandLine;
+    std::string m_tag;
     bool m_echoed = false;
-    bool m_ended = false;
-    std::optional<QString> m_failure;
+    std::optional<int> m_status;
+    QStringList m_said;
 };
 
 // rb's line when it reports that it could not restart the box ("failed open .."
 // or "FP_IOCTL_REBOOT sucks."), without its line end; nullopt otherwise.
 std::optional<QString> rbFailureIn(const std::string& line);
 
-// The shell command that sends the web request `webCommand` and then prints
-// wget's exit status on a line of its own.
-QString withWebRequestStatus(const QString& webCommand);
-
-// The exit status printed by withWebRequestStatus's echo; nullopt for every
-// other line (the shell's echo of the command line included).
-std::optional<int> webRequestStatusIn(const std::string& line);
+// Why rb did not restart the box, from its answer; nullopt when it did (status
+// 0), or when no status came after the echo (the box went down first).
+std::optional<QString> rbFailure(const CommandAnswer& answer);
 
 // wget's own error line ("wget: server returned error: ..."), trimmed.
 std::optional<QString> wgetErrorIn(const std::string& line);
+
+// What wget's error line says about the web interface: the answer broke off
+// after the request went through, as it does when the box goes down while it
+// answers (restarting); an HTTP error (401, 403, 404), nothing listening or
+// any other failure is a refusal.
+enum class WebAnswer { Refused, Restarting };
+WebAnswer webAnswerOf(const QString& wgetError);
 
 } // namespace tk

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace tk {
 
 FormConnectionHost::FormConnectionHost(TForm1& form) : QObject(&form), m_form(form) {}
@@ -28,12 +30,22 @@ QString FormConnectionHost::password() const { return m_form.Password->text(); }
 void FormConnectionHost::Enable_All_Panels(bool enable) { m_form.Enable_All_Panels(enable); }
 bool FormConnectionHost::closeRequested() const { return m_form.CloseRequested; }
 
-void FormConnectionHost::setWaitBar(int percent) { m_form.WAITform->GA->setValue(percent); }
+namespace {
+
+// QProgressBar ignores a value outside its range and keeps the one before.
+void showOnBar(QProgressBar* bar, int value)
+{
+    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
+}
+
+} // namespace
+
+void FormConnectionHost::setWaitBar(int percent) { showOnBar(m_form.WAITform->GA, percent); }
 void FormConnectionHost::setWaitLabel(const QString& text) { m_form.WAITform->LBL1->setText(text); }
-void FormConnectionHost::setFlashBar(int percent) { m_form.PBar_percento->setValue(percent); }
+void FormConnectionHost::setFlashBar(int percent) { showOnBar(m_form.PBar_percento, percent); }
 void FormConnectionHost::setFlashLabel(const QString& text) { m_form.Lab_percento->setText(text); }
 void FormConnectionHost::setFlashBytesLabel(const QString& text) { m_form.LBL_step_2B->setText(text); }
-void FormConnectionHost::setMultibootBar(int percent) { m_form.MB_PBar_percento->setValue(percent); }
+void FormConnectionHost::setMultibootBar(int percent) { showOnBar(m_form.MB_PBar_percento, percent); }
 void FormConnectionHost::setMultibootLabel(const QString& text) { m_form.MB_LB_percento->setText(text); }
 void FormConnectionHost::setMultibootKbytesLabel(const QString& text) { m_form.LBL_MB_transf->setText(text); }
 bool FormConnectionHost::multibootInFront() const { return m_form.SB_Multiboot->isChecked(); }

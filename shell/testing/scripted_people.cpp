@@ -22,4 +22,6 @@ QString ScriptedPeople::choose(const FileChoice& choice)
     return choices.isEmpty() ? QString() : choices.takeFirst();
 }
 
+void ScriptedPeople::open(const QUrl& address) { opened.append(address); }
+
 } // namespace tk

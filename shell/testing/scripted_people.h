@@ -26,10 +26,12 @@ public:
     QList<Question> asked;
     QList<PlainMessage> told;
     QList<FileChoice> offered;
+    QList<QUrl> opened;
 
     int ask(const Question& question) override;
     void tell(const PlainMessage& message) override;
     QString choose(const FileChoice& choice) override;
+    void open(const QUrl& address) override;
 
 private:
     People* previous_;

@@ -14,17 +14,7 @@ namespace {
 constexpr size_t kJffs = 0x1C0000;
 constexpr size_t kRoot = 0x600000;
 
-std::string lines(const char* tag, std::initializer_list<int> percents)
-{
-    std::string out;
-    for (int p : percents) {
-        std::string n = std::to_string(p);
-        out += std::string("--- ") + tag + " " + std::string(3 - std::min<size_t>(3, n.size()), ' ') + n + " %\n";
-    }
-    return out;
-}
-
-const std::string kBkjLines = lines("Bkj", {7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100}) + "--- Bkj END\n";
+const std::string kBkjLines = progressLines("Bkj", {7, 14, 21, 28, 35, 42, 50, 57, 64, 71, 78, 85, 92, 100}) + "--- Bkj END\n";
 
 class BkTest : public ::testing::TestWithParam<Build> {
 protected:
@@ -93,11 +83,10 @@ TEST_P(BkTest, OtherEraseSizeGivesOneLinePerBlock)
     box.write("/tmp/goc", "");
     RunResult r = box.run(GetParam(), "bk");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.output.substr(0, 7 * 14 + 12), lines("Bkj", {14, 28, 42, 57, 71, 85, 100}) + "--- Bkj END\n");
+    EXPECT_EQ(r.output.substr(0, 7 * 14 + 12), progressLines("Bkj", {14, 28, 42, 57, 71, 85, 100}) + "--- Bkj END\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, BkTest, ::testing::Values(Build::Host, Build::ReceiverSim),
-                         [](const auto& info) { return info.param == Build::Host ? "Host" : "ReceiverSim"; });
+INSTANTIATE_TEST_SUITE_P(Builds, BkTest, ::testing::Values(Build::Host, Build::ReceiverSim), ByBuild());
 
 struct Failure {
     const char* name;
@@ -146,10 +135,7 @@ TEST_P(BkFailureTest, EndsWithItsFatalLineAndNoEndLine)
 INSTANTIATE_TEST_SUITE_P(Cases, BkFailureTest,
                          ::testing::Combine(::testing::Values(Build::Host, Build::ReceiverSim),
                                             ::testing::ValuesIn(kFailures)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Build::Host ? "Host_" : "ReceiverSim_") +
-                                    std::get<1>(info.param).name;
-                         });
+                         ByBuildAndCase());
 
 // A full /tmp: the dump stops short, so bk must say so and never print its end line.
 TEST(BkFullTmp, WriteFailureIsFatal)

@@ -1,6 +1,7 @@
 #include "box_root.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -11,7 +12,10 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -28,6 +32,21 @@ const char* kQemu = "/usr/bin/qemu-ppc-static";
 std::string programFile(Build build, const std::string& program)
 {
     return std::string(TK_BOX_OUT) + "/" + buildName(build) + "/" + program;
+}
+
+// A seccomp filter that answers ENOSYS to the listed calls and lets every other one pass.
+void denySyscalls(const std::vector<int>& numbers)
+{
+    std::vector<sock_filter> prog;
+    prog.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    for (int nr : numbers) {
+        prog.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 1));
+        prog.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS));
+    }
+    prog.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    sock_fprog fprog = {static_cast<unsigned short>(prog.size()), prog.data()};
+    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+    ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &fprog);
 }
 
 [[noreturn]] void childFail(const char* what)
@@ -50,6 +69,15 @@ const char* buildName(Build b)
 
 void PrintTo(Build b, std::ostream* os) { *os << buildName(b); }
 
+std::string buildTestName(Build b)
+{
+    switch (b) {
+    case Build::Host: return "Host";
+    case Build::ReceiverSim: return "ReceiverSim";
+    default: return "Receiver";
+    }
+}
+
 std::string patternBytes(size_t size, unsigned seed)
 {
     std::string out(size, '\0');
@@ -59,6 +87,17 @@ std::string patternBytes(size_t size, unsigned seed)
         x ^= x >> 17;
         x ^= x << 5;
         out[i] = static_cast<char>(x >> 24);
+    }
+    return out;
+}
+
+std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix)
+{
+    std::string out;
+    for (int p : percents) {
+        std::string n = std::to_string(p);
+        out += std::string("--- ") + tag + " " + std::string(n.size() < 3 ? 3 - n.size() : 0, ' ') + n + " %" +
+               suffix + "\n";
     }
     return out;
 }
@@ -113,7 +152,22 @@ bool BoxRoot::exists(const std::string& boxPath) const { return fs::exists(hostP
 
 void BoxRoot::remove(const std::string& boxPath) const { fs::remove_all(hostPath(boxPath)); }
 
+void BoxRoot::installShell() const
+{
+    fs::create_directories(hostPath("/bin"));
+    fs::copy_file("/bin/busybox", hostPath("/bin/busybox"), fs::copy_options::overwrite_existing);
+    for (const char* tool : {"sh", "cp", "rm"})
+        fs::create_symlink("busybox", hostPath(std::string("/bin/") + tool));
+}
+
 void BoxRoot::makeFolder(const std::string& boxPath) const { fs::create_directories(hostPath(boxPath)); }
+
+void BoxRoot::install(Build build, const std::string& program, const std::string& boxPath) const
+{
+    fs::create_directories(fs::path(hostPath(boxPath)).parent_path());
+    fs::copy_file(programFile(build, program), hostPath(boxPath), fs::copy_options::overwrite_existing);
+    fs::permissions(hostPath(boxPath), fs::perms(0755));
+}
 
 BoxRoot::Process BoxRoot::start(Build build, const std::string& program, const std::vector<std::string>& args,
                                 const std::vector<std::string>& qemuArgs)
@@ -159,6 +213,8 @@ BoxRoot::Process BoxRoot::start(Build build, const std::string& program, const s
         if (::chroot(root_.c_str()) != 0 || ::chdir("/") != 0)
             childFail("chroot");
         char* env[] = {const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
+        if (!missingSyscalls_.empty())
+            denySyscalls(missingSyscalls_);
         ::execve(cargv[0], cargv.data(), env);
         childFail("exec");
     }

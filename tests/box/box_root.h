@@ -4,8 +4,10 @@
 // build under a static qemu-ppc -cpu 405 copied into the root. Needs root.
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace tkbox {
@@ -16,9 +18,27 @@ enum class Build { Host, ReceiverSim, Receiver };
 const char* buildName(Build b);
 // Test names and messages show the build by name.
 void PrintTo(Build b, std::ostream* os);
+// "Host", "ReceiverSim", "Receiver": the build in a test's name.
+std::string buildTestName(Build b);
+
+// Name generators for parameterised tests: by build, and by (build, case with a `name`).
+struct ByBuild {
+    template <class Info>
+    std::string operator()(const Info& info) const { return buildTestName(info.param); }
+};
+struct ByBuildAndCase {
+    template <class Info>
+    std::string operator()(const Info& info) const
+    {
+        return buildTestName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    }
+};
 
 // Bytes of a deterministic, non-repeating pattern.
 std::string patternBytes(size_t size, unsigned seed);
+
+// Progress lines "--- TAG  42 %" + `suffix`, one per percentage, each ended by LF.
+std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix = "");
 
 struct RunResult {
     int status = -1;       // exit status, or 128 + signal
@@ -41,6 +61,15 @@ public:
     bool exists(const std::string& boxPath) const;
     void remove(const std::string& boxPath) const;
     void makeFolder(const std::string& boxPath) const;
+    // Copies a box program of the given build to a path in the box (made executable).
+    void install(Build build, const std::string& program, const std::string& boxPath) const;
+    // The machine's static busybox as the box's /bin/sh, cp and rm, for programs that run
+    // shell commands.
+    void installShell() const;
+    // System calls that programs started from now on find missing (ENOSYS), as on a kernel
+    // that predates them. Numbers of this machine's calls: the receiver's code runs under
+    // qemu, which passes its calls on.
+    void withoutSyscalls(std::vector<int> numbers) { missingSyscalls_ = std::move(numbers); }
     // A small tmpfs over a box folder, only inside the program's own mount namespace.
     void mountTmpfs(const std::string& boxPath, unsigned kib) { tmpfs_.push_back({boxPath, kib}); }
 
@@ -77,6 +106,7 @@ private:
         unsigned kib;
     };
     std::vector<Tmpfs> tmpfs_;
+    std::vector<int> missingSyscalls_;
 };
 
 }  // namespace tkbox

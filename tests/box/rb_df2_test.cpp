@@ -70,13 +70,7 @@ TEST_P(SmallProgramTest, Df2FailsSilently)
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SmallProgramTest, ::testing::Values(Build::Host, Build::ReceiverSim, Build::Receiver),
-                         [](const auto& info) {
-                             switch (info.param) {
-                             case Build::Host: return "Host";
-                             case Build::ReceiverSim: return "ReceiverSim";
-                             default: return "Receiver";
-                             }
-                         });
+                         ByBuild());
 
 }  // namespace
 }  // namespace tkbox

@@ -1,6 +1,8 @@
 // Runs the receiver build under qemu-ppc -strace and fails on any system call that the
 // receiver's kernel lacks, unless the C library falls back to one it has.
 #include "box_root.h"
+#include "flash_image_fixture.h"
+#include "loader_box.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +53,16 @@ std::set<std::string> callsIn(const std::string& log)
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
-        auto space = line.find(' ');
-        auto paren = line.find('(', space);
-        if (space != std::string::npos && paren != std::string::npos)
-            calls.insert(line.substr(space + 1, paren - space - 1));
+        // The call's name is the word before the first parenthesis. A program that forks
+        // has two writers of the log, so a line may begin with the rest of another one.
+        auto paren = line.find('(');
+        if (paren == std::string::npos)
+            continue;
+        const auto blank = line.find_last_of(" =", paren);
+        const auto start = blank == std::string::npos ? 0 : blank + 1;
+        const std::string name = line.substr(start, paren - start);
+        if (!name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string::npos)
+            calls.insert(name);
     }
     return calls;
 }
@@ -68,14 +76,57 @@ struct Scenario {
     const char* waitFor = nullptr;  // create /tmp/goc once this has been printed
 };
 
+// er and re end by starting rb at /tmp/rb (the host build: this machine starts no receiver
+// program without qemu).
+void prepareFlash(BoxRoot& b)
+{
+    b.write("/dev/mtd/3", std::string(0x600000, '\xff'));
+    b.write("/tmp/img", patternBytes(0x2B0000, 3));
+    b.install(Build::Host, "rb", "/tmp/rb");
+}
+
+void prepareRestore(BoxRoot& b)
+{
+    b.write("/tmp/jimg", patternBytes(0x1C0000, 4));
+    b.write("/tmp/cimg", patternBytes(0x600000, 5));
+    b.install(Build::Host, "rb", "/tmp/rb");
+}
+
 // The shipped programs, and the receiver's code with the simulated flash where the shipped
 // one cannot get past the real flash request on this machine (the copy loops, the wait).
 const Scenario kScenarios[] = {
     {"BkWholeBackup", Build::ReceiverSim, "bk", {}, [](BoxRoot&) {}, "--- Bkj END\n"},
     {"BkRealRequests", Build::Receiver, "bk", {}, [](BoxRoot&) {}},
     {"BkFullTmp", Build::ReceiverSim, "bk", {}, [](BoxRoot& b) { b.mountTmpfs("/tmp", 600); }},
+    {"ErWholeFlash", Build::ReceiverSim, "er", {}, prepareFlash},
+    {"ErRealRequests", Build::Receiver, "er", {}, prepareFlash},
+    {"ReWholeRestore", Build::ReceiverSim, "re", {}, prepareRestore, "--- RejW END\n"},
+    {"ReRealRequests", Build::Receiver, "re", {}, prepareRestore},
     {"RbRealRequest", Build::Receiver, "rb", {}, [](BoxRoot&) {}},
     {"Df2", Build::Receiver, "df2", {"/mnt/usb"}, [](BoxRoot&) {}},
+    {"Unc", Build::Receiver, "unc", {"--extract=/out", "/img"}, [](BoxRoot& b) {
+         makeCramfs(b.hostPath("/tmp"), {{"bin/tool", "tool\n"}, {"bin/link", "->tool"}}, b.hostPath("/img"));
+     }},
+    {"CjMerge", Build::Receiver, "cj_merge", {}, [](BoxRoot& b) {
+         b.installShell();
+         b.write("/var/tuxbox/config/enigma/config", "i:/a=1\n");
+         b.write("/bin/CJ_data", "i:/a");
+         b.write("/bin/CJ_old", "i:/a=2\n");
+     }},
+    // The loader: menu, pause, an image with a logo, the switch script; and the shipped
+    // build on this machine's devices (no frame buffer requests: the flash image boots).
+    {"TkbootMenuAndLogo", Build::ReceiverSim, "tkboot", {}, [](BoxRoot& b) {
+         LoaderSetup setup;
+         setup.stickImages = {"Sat"};
+         setup.keys = "100 5c0f\n200 5c28\n300 5c28\n400 5c30\n1000 5c55\n";
+         prepareLoaderBox(b, setup);
+         b.write("/mnt/usb/tkboot/Sat/root/platform/kernel/bild", patternBytes(5000, 3));
+     }},
+    {"TkbootRealRequests", Build::Receiver, "tkboot", {}, [](BoxRoot& b) {
+         LoaderSetup setup;
+         setup.stickImages = {"Sat"};
+         prepareLoaderBox(b, setup);
+     }},
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
@@ -102,7 +153,7 @@ TEST_P(SyscallAudit, OnlyCallsTheReceiversKernelHas)
         box.write("/tmp/goc", "");
     }
     RunResult r = process.finish();
-    ASSERT_LT(r.status, 128) << r.output;
+    ASSERT_TRUE(r.status < 128 || r.status == 255) << r.status << "\n" << r.output;  // 255: the loader hands over
     const std::set<std::string> calls = callsIn(box.read("/strace.log"));
     ASSERT_FALSE(calls.empty());
     for (const auto& call : calls) {
@@ -126,6 +177,20 @@ TEST(ReceiverRequests, FlashInfoRequestNumber)
     box.write("/dev/mtd/1", patternBytes(0x1C0000, 1));
     box.run(Build::Receiver, "bk", {}, {"-strace", "-D", "/strace.log"});
     EXPECT_NE(box.read("/strace.log").find(",0x40204d01,"), std::string::npos) << box.read("/strace.log");
+}
+
+// The shipped loader's requests: video set-up, the remote's request 0 with 1, the screen.
+TEST(ReceiverRequests, LoaderRequestNumbers)
+{
+    if (auto why = BoxRoot::unavailable(Build::Receiver); !why.empty())
+        GTEST_SKIP() << why;
+    BoxRoot box;
+    LoaderSetup setup;
+    prepareLoaderBox(box, setup);
+    box.run(Build::Receiver, "tkboot", {}, {"-strace", "-D", "/strace.log"});
+    const std::string log = box.read("/strace.log");
+    for (const char* request : {",0x4,", ",0x80046f25,0)", ",0x1009,", ",0,0x1)", "FBIOGET_VSCREENINFO"})
+        EXPECT_NE(log.find(request), std::string::npos) << request << "\n" << log;
 }
 
 }  // namespace

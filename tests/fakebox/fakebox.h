@@ -56,11 +56,34 @@ public:
         std::string eraseSize;           // erase block size the flash reports ("0x10000")
         std::string tmpSize;             // size of /tmp (tmpfs size syntax), default 32m
         bool fullTmp = false;            // /tmp is full
+        // Storage: a USB stick at /mnt/usb and a hard disk at /hdd, each an ext3 image on a loop
+        // device with that many Kbytes available; -1: the box has none.
+        long usbFreeKb = -1;
+        long hddFreeKb = -1;
+        std::vector<std::string> usbImages; // image folders /mnt/usb/tkboot/NAME (with imagename)
+        std::vector<std::string> hddImages; // image folders /hdd/tkboot/NAME
+        std::string runningImage;        // the box runs this multiboot image (/imagename); empty: flash
     };
 
     // Brings a box up on a free 127.0.0.N. Throws std::runtime_error when it cannot.
     static std::unique_ptr<FakeBox> up(const Options& options);
     static std::unique_ptr<FakeBox> up() { return up(Options{}); }
+
+    // A free 127.0.0.N held for this process while the reservation lives, for a box that
+    // something else brings up and down (a script under test). Throws when none is free.
+    class Reservation {
+    public:
+        Reservation(std::string address, int lockFd) : address_(std::move(address)), lockFd_(lockFd) {}
+        ~Reservation();
+        Reservation(const Reservation&) = delete;
+        Reservation& operator=(const Reservation&) = delete;
+        const std::string& address() const { return address_; }
+
+    private:
+        std::string address_;
+        int lockFd_;
+    };
+    static std::unique_ptr<Reservation> reserveAddress();
 
     // Why boxes cannot run on this machine (not root, tools missing); empty when they can.
     static std::string unavailableReason();

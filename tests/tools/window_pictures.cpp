@@ -1,11 +1,17 @@
-// Renders the main window on each of its pages and each small window into PNG files.
+// Renders the main window on each of its pages and each small window into PNG files, and,
+// where a simulated receiver can run, the terminal window after a listing on the box.
 // Usage: window_pictures OUTPUT_FOLDER LOCALE_FOLDER
+#include "fakebox/fakebox.h"
+#include "multiboot/multiboot_page.h"
+#include "shell/controls.h"
 #include "shell/debug_window.h"
 #include "shell/device_form.h"
 #include "shell/program_start.h"
 #include "shell/settings_file.h"
 #include "shell/simple_wait_form.h"
 #include "shell/start_form.h"
+#include "shell/terminal/attach_terminal.h"
+#include "shell/terminal/telnet_form.h"
 #include "shell/testing/scripted_people.h"
 #include "shell/tk_application.h"
 #include "shell/version.h"
@@ -16,10 +22,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -42,6 +51,58 @@ bool copyFolder(const QString& from, const QString& to)
         if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
             return false;
     return true;
+}
+
+// Pumps events until done() holds or about ten seconds have passed.
+bool waitFor(const std::function<bool()>& done)
+{
+    for (int pass = 0; pass < 1000 && !done(); ++pass) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+// The terminal logged in on a simulated receiver, after a listing of the box's root.
+bool saveTerminal(TForm1& form, const QDir& out)
+{
+    const std::string why = tk::FakeBox::unavailableReason();
+    if (!why.empty()) {
+        std::printf("no terminal picture: %s\n", why.c_str());
+        return true;
+    }
+    auto box = tk::FakeBox::up();
+    form.IP->setText(QString::fromStdString(box->address()));
+    form.Login->setText(QString::fromStdString(box->options().user));
+    form.Password->setText(QString::fromStdString(box->options().password));
+    TTelnetForm& terminal = tk::attachTerminalWindow(form);
+    tk::openTerminal(form, QStringLiteral("/"));
+    const auto atPrompt = [&] {
+        const tk::TerminalScreen& screen = terminal.session().screen();
+        return screen.lineText(screen.cursorRow()) == QStringLiteral("tkbox:/ >");
+    };
+    if (!waitFor([&] { return terminal.AutoLoginDone() && atPrompt(); })) {
+        std::fprintf(stderr, "the terminal did not reach the box's shell\n");
+        return false;
+    }
+    terminal.session().sendToBox("ls -l --color=auto\r");
+    const auto listed = [&] {
+        const tk::TerminalScreen& screen = terminal.session().screen();
+        for (int row = 0; row < screen.cursorRow(); ++row)
+            if (screen.lineText(row).startsWith(QStringLiteral("tkbox:/ > ls -l")))
+                return row + 1 < screen.cursorRow();
+        return false;
+    };
+    if (!waitFor([&] { return listed() && atPrompt(); })) {
+        std::fprintf(stderr, "the listing did not come\n");
+        return false;
+    }
+    QApplication::setActiveWindow(&terminal);
+    terminal.TnEmulVT1->setFocus();
+    QCoreApplication::processEvents();
+    const bool ok = save(&terminal, out, "terminal_ls");
+    terminal.close();
+    return ok;
 }
 
 } // namespace
@@ -73,6 +134,8 @@ int main(int argc, char** argv)
 
     TForm1::Options options;
     options.programDir = program.path();
+    options.configDir = program.path();
+    options.dataDir = program.path();
     options.keyFile = program.filePath(QStringLiteral("key"));
     auto form = tk::startProgram(options);
     if (form->Terminated || !people.asked.isEmpty()) {
@@ -86,6 +149,29 @@ int main(int argc, char** argv)
         app.processEvents();
         ok &= save(form.get(), out, pages[i]);
     }
+
+    // The multiboot page as a scan leaves it: images on both devices, one running, one the
+    // default.
+    tk::multiboot::MultibootPage* multiboot = tk::multiboot::attachMultibootPage(*form);
+    tk::multiboot::MultibootState& state = multiboot->state();
+    state.images = {QStringLiteral("stick-one"), QStringLiteral("my_new-image"), QStringLiteral("alpha"),
+                    QStringLiteral("beta")};
+    state.UsbImageCount = 2;
+    state.ActiveIndex = 1;
+    state.BootIndex = 4;
+    form->ShowPage(1);
+    form->LB_inflash->addItem(QStringLiteral("FlashImage (2.4.21)"));
+    form->LB_img->addItems(state.images);
+    form->USBlabel->setText(QStringLiteral("50000 free\n12% used"));
+    form->HDDlabel->setText(QStringLiteral("120000 free\n3% used"));
+    form->USBled->setBrushColor(QColor(0, 255, 0));
+    form->HDDled->setBrushColor(QColor(0, 255, 0));
+    form->ST_immaginiUSB->setText(QStringLiteral("2 ") + form->GetStr(70) + QStringLiteral(" USB"));
+    form->ST_immaginiHDD->setText(QStringLiteral("2 ") + form->GetStr(70) + QStringLiteral(" HDD"));
+    form->LB_img->setCurrentRow(2);
+    app.processEvents();
+    ok &= save(form.get(), out, "main_multiboot_images");
+    form->Refresh_Multiboot();
 
     TWAITform* wait = form->WAITform;
     wait->setWindowTitle(form->GetStr(176));
@@ -117,5 +203,6 @@ int main(int argc, char** argv)
         form->StartForm->LinguaComboBox->addItem(form->LinguaComboBox->itemText(i));
     ok &= save(form->StartForm, out, "start_window");
     ok &= save(form->DebugWindow, out, "debug_window");
+    ok &= saveTerminal(*form, out);
     return ok ? 0 : 1;
 }

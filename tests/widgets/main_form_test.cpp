@@ -9,6 +9,7 @@
 #include "shell/window_placement.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QStackedWidget>
@@ -167,6 +168,39 @@ TEST_F(MainFormTest, AnErrorNoHandlerTookIsShownAndTheLoopGoesOn)
     ASSERT_EQ(people.told.size(), 2);
     EXPECT_EQ(people.told[0].text, QStringLiteral("Connection refused."));
     EXPECT_TRUE(people.told[0].error);
+}
+
+// Labels show the box's texts and the PC's file names: a "<b>" in them is shown as it stands.
+TEST_F(MainFormTest, EveryLabelWithTextShowsItAsPlainText)
+{
+    form->INIT_TEXT_LABELS();
+    const QStringList boxAndFileTexts{"LBL1", "GALabel", "LBL_simplewait", "LB_cartellaSettings"};
+    QStringList checked;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->text().isEmpty() && !boxAndFileTexts.contains(label->objectName()))
+                continue;
+            EXPECT_EQ(label->textFormat(), Qt::PlainText)
+                << label->objectName().toStdString() << " " << label->text().toStdString();
+            checked << label->objectName();
+        }
+    }
+    for (const QString& name : boxAndFileTexts)
+        EXPECT_TRUE(checked.contains(name)) << name.toStdString();
+}
+
+// The language list on the configuration page changes every caption as the user picks.
+TEST_F(MainFormTest, PickingAnotherLanguageInTheListChangesTheTexts)
+{
+    form->ShowPage(2);
+    QComboBox* list = form->LinguaComboBox;
+    ASSERT_EQ(list->currentIndex(), 0);
+    ASSERT_EQ(form->GetStr(101), QStringLiteral("Aaa-101"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_EQ(form->GetStr(101), QStringLiteral("Bbb-101"));
+    EXPECT_EQ(form->SBsoftReset->text(), QStringLiteral("Bbb-101"));
 }
 
 TEST_F(MainFormTest, PagesAndPanelsAreDisabledDuringAnOperation)

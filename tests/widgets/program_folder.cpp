@@ -37,6 +37,8 @@ TForm1::Options ProgramFolder::options() const
 {
     TForm1::Options o;
     o.programDir = dir_.path();
+    o.configDir = dir_.path();
+    o.dataDir = dir_.path();
     o.systemTemp = dir_.filePath(QStringLiteral("tmp"));
     o.keyFile = dir_.filePath(QStringLiteral("config/password.key"));
     return o;

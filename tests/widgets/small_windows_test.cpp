@@ -3,12 +3,14 @@
 
 #include "shell/device_form.h"
 #include "shell/program_start.h"
+#include "shell/qt_people.h"
 #include "shell/simple_wait_form.h"
 #include "shell/testing/scripted_people.h"
 #include "shell/wait_form.h"
 #include "shell/window_placement.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -28,6 +30,17 @@ protected:
     ProgramFolder folder;
     std::unique_ptr<TForm1> form;
 };
+
+TEST(MessageBoxTest, AShortMessageStillShowsTheWholeTitle)
+{
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), QStringLiteral("x."), QMessageBox::Ok);
+    box.setWindowTitle(QStringLiteral("Tunerkeeper Ovix"));
+    tk::widenForTitle(box);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(box.windowTitle()) + 100);
+    box.close();
+}
 
 TEST_F(SmallWindowsTest, DeviceChooserForgetsEarlierChoicesAndCancelGivesTwo)
 {

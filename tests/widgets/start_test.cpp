@@ -2,6 +2,7 @@
 #include "program_folder.h"
 
 #include "shell/password_vault.h"
+#include "shell/program_folders.h"
 #include "shell/program_start.h"
 #include "shell/start_form.h"
 #include "shell/testing/scripted_people.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -154,6 +156,73 @@ TEST(ProgramStartTest, UnwritableSettingsFileIsReportedAndTheWindowClosesAnyway)
     ASSERT_EQ(people.asked.size(), 1);
     EXPECT_TRUE(people.asked[0].message.contains(QStringLiteral("tunerkeeper.ini")));
     EXPECT_EQ(people.asked[0].kind, tk::Question::Error);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProgramFilesTest, SettingsLiveInTheUsersFolderAndAnEarlierFileIsTakenOverOnce)
+{
+    tk::ScriptedPeople people;
+    ProgramFolder folder;
+    folder.writeSettings(settingsFile({"1", "admin", "plainpw", "10.0.0.9", "", "", "", "", "0"}));
+    TForm1::Options o = folder.options();
+    o.configDir = folder.file(QStringLiteral("user config"));
+    const QString moved = o.configDir + QStringLiteral("/tunerkeeper.ini");
+
+    auto form = tk::startProgram(o);
+    EXPECT_EQ(form->Login->text(), QStringLiteral("admin")) << "the earlier file is read";
+    EXPECT_TRUE(QFile::exists(moved));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tunerkeeper.ini")))) << "and moved";
+    form->Login->setText(QStringLiteral("other"));
+    form->close();
+
+    // A later file next to the program is not read again over the user's own.
+    folder.writeSettings(settingsFile({"1", "stale", "pw", "box", "", "", "", "", "0"}));
+    auto again = tk::startProgram(o);
+    EXPECT_EQ(again->Login->text(), QStringLiteral("other"));
+    EXPECT_TRUE(people.asked.isEmpty());
+}
+
+TEST(ProgramFilesTest, OwnFilesAreFoundBesideTheProgramOrUnderItsPrefix)
+{
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    const QString shared = prefix.filePath(QStringLiteral("share/tunerkeeper"));
+    QDir().mkpath(bin);
+    EXPECT_EQ(tk::ownFilesFolder(bin), bin) << "nothing anywhere: beside the program";
+    QDir().mkpath(shared + QStringLiteral("/Locale"));
+    EXPECT_EQ(tk::ownFilesFolder(bin), shared);
+    QDir().mkpath(bin + QStringLiteral("/Locale"));
+    EXPECT_EQ(tk::ownFilesFolder(bin), bin);
+}
+
+TEST(ProgramFilesTest, WithoutAKeyEverythingButThePasswordIsSavedAndTheUserToldOnce)
+{
+    tk::ScriptedPeople people;
+    ProgramFolder folder;
+    folder.writeSettings(settingsFile({"1", "admin", "plainpw", "10.0.0.9", "", "", "", "", "1", "/i/a.img", "", "## EOF"}));
+    QFile blocker(folder.file(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the key's folder would go
+    blocker.close();
+    TForm1::Options o = folder.options();
+    o.keyFile = folder.file(QStringLiteral("blocker/password.key"));
+
+    auto form = tk::startProgram(o);
+    form->IP->setText(QStringLiteral("10.0.0.7"));
+    EXPECT_TRUE(form->close());
+    ASSERT_EQ(people.asked.size(), 1);
+    EXPECT_EQ(people.asked[0].kind, tk::Question::Warning);
+    EXPECT_FALSE(people.asked[0].message.contains(QStringLiteral("plainpw")));
+
+    const QList<QByteArray> lines = folder.readSettings().split('\n');
+    ASSERT_GE(lines.size(), 16);
+    EXPECT_EQ(lines[5], "admin\r");
+    EXPECT_EQ(lines[6], "\r") << "never the password in the clear";
+    EXPECT_EQ(lines[7], "10.0.0.7\r");
+    EXPECT_EQ(lines[13], "/i/a.img\r");
+    EXPECT_EQ(lines[15], "## EOF\r");
 }
 
 } // namespace

@@ -68,6 +68,8 @@ bool mtdErase(int fd, uint32_t start, uint32_t length)
 
 void blockMoved() {}
 
+void readBackArrived(char*, uint32_t) {}
+
 int frontPanelRequest(int fd, unsigned request)
 {
     return ::ioctl(fd, request, 0);

@@ -3,6 +3,10 @@
 //   /etc/tksim/erasesize  erase-block size (decimal or 0x-hex), 0x20000 when missing;
 //                         unreadable or 0 makes the get-info request fail
 //   /etc/tksim/block_delay_ms  optional wait per erase block copied or erased
+//   /etc/tksim/spoil_readback  "N": the N-th chunk read back for a verify (from 1) comes
+//                         back with its first byte inverted; "all": every one does
+//   /etc/tksim/fail_erase "N": the N-th block erase of the run (from 1) fails and leaves
+//                         the block as it was
 //   /dev/dbox/fp0         the front panel; each request is logged to /dev/dbox/fp0.log
 #include "../device.h"
 
@@ -76,6 +80,24 @@ void blockDelay()
         sleepMs(static_cast<unsigned>(delayMs));
 }
 
+// Which read-backs come back spoiled: 0 none, kEvery all, else the n-th of this run.
+constexpr uint32_t kEvery = 0xFFFFFFFFu;
+
+uint32_t spoiledReadBack()
+{
+    const char* path = "/etc/tksim/spoil_readback";
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0)
+        return 0;
+    char word[4] = {};
+    int32_t n = readFull(fd, word, 3);
+    ::close(fd);
+    if (n == 3 && word[0] == 'a' && word[1] == 'l' && word[2] == 'l')
+        return kEvery;
+    uint32_t which = 0;
+    return readNumberFile(path, 0, which) ? which : 0;
+}
+
 }  // namespace
 
 bool mtdGetInfo(int fd, MtdInfo& info)
@@ -93,6 +115,14 @@ bool mtdGetInfo(int fd, MtdInfo& info)
 
 bool mtdErase(int fd, uint32_t start, uint32_t length)
 {
+    static uint32_t failing = 0;
+    static bool known = false;
+    static uint32_t erases = 0;
+    if (!known && !readNumberFile("/etc/tksim/fail_erase", 0, failing))
+        failing = 0;
+    known = true;
+    if (++erases == failing)
+        return false;
     struct stat st;
     if (::fstat(fd, &st) != 0)
         return false;
@@ -114,6 +144,15 @@ bool mtdErase(int fd, uint32_t start, uint32_t length)
 }
 
 void blockMoved() { blockDelay(); }
+
+void readBackArrived(char* data, uint32_t n)
+{
+    static uint32_t spoiled = spoiledReadBack();
+    static uint32_t seen = 0;
+    ++seen;
+    if (n > 0 && (spoiled == kEvery || seen == spoiled))
+        data[0] = static_cast<char>(~data[0]);
+}
 
 int frontPanelRequest(int fd, unsigned request)
 {

@@ -6,7 +6,9 @@
 #include "shell/wait_form.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -21,6 +23,7 @@
 #include <map>
 #include <set>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,7 +152,7 @@ protected:
     {
         EXPECT_TRUE(people.asked.isEmpty());
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_EQ(people.told.first().text, message);
+        EXPECT_EQ(people.told.first().text.toStdString(), message.toStdString());
         EXPECT_TRUE(people.told.first().error);
     }
 
@@ -239,15 +242,22 @@ TEST_F(FlashBackupE2E, BkFailuresEndWithTheirMessageAndTheNextBackupWorks)
         std::string breakBox;   // before the backup
         QString during;         // or while the bar moves under this text
         std::string mendBox;
+        QString said;           // what the message says after "error while backup:"
     } cases[] = {
-        {"error line at once", "mv /dev/mtd/1 /dev/mtd/1.away", {}, "mv /dev/mtd/1.away /dev/mtd/1"},
-        {"error line in the root phase", {}, text(207), "mv /dev/mtd/0.away /dev/mtd/0"},
+        {"error line at once", "mv /dev/mtd/1 /dev/mtd/1.away", {}, "mv /dev/mtd/1.away /dev/mtd/1",
+         "*** JFFS READ OPEN ERROR!"},
+        {"error line in the root phase", {}, text(207), "mv /dev/mtd/0.away /dev/mtd/0",
+         "*** CRAMFS READ OPEN ERROR!"},
         {"exits without a line at once", "echo 0 > /etc/tksim/erasesize", {},
-         "rm /etc/tksim/erasesize"},
-        {"exits without a line in the root phase", {}, text(207), "rm /etc/tksim/erasesize"},
+         "rm /etc/tksim/erasesize", "bk ended without its end line."},
+        {"exits without a line in the root phase", {}, text(207), "rm /etc/tksim/erasesize",
+         "bk ended without its end line."},
+        // A box whose shell cannot run the program at all.
+        {"bk cannot run", "mount -o remount,noexec /tmp", {}, "mount -o remount,exec /tmp",
+         "-sh: /tmp/bk: Permission denied."},
     };
     const std::string rootPhaseBreak[] = {"", "mv /dev/mtd/0 /dev/mtd/0.away", "",
-                                          "echo 0 > /etc/tksim/erasesize"};
+                                          "echo 0 > /etc/tksim/erasesize", ""};
     QDir().mkpath(backupDir());
     const QString archive = backupDir() + QStringLiteral("/box.tkz");
     int i = 0;
@@ -262,9 +272,10 @@ TEST_F(FlashBackupE2E, BkFailuresEndWithTheirMessageAndTheNextBackupWorks)
         }
         backUpInto(archive);
         during.clear();
-        expectFailed(QStringLiteral("error while backup."));
+        expectFailed(QStringLiteral("error while backup:\r") + c.said);
         EXPECT_FALSE(QFile::exists(archive));
         expectClosedDown();
+        expectBoxClean();
 
         ASSERT_EQ(box->run(c.mendBox).status, 0);
         backUpInto(archive);
@@ -274,6 +285,56 @@ TEST_F(FlashBackupE2E, BkFailuresEndWithTheirMessageAndTheNextBackupWorks)
         QFile::remove(archive);
         ++i;
     }
+}
+
+// A temporary folder that another local user could reach is never used: the user is told,
+// nothing is written anywhere and nothing reaches the box.
+TEST_F(FlashBackupE2E, UnsafeTemporaryFolderStopsTheBackupBeforeTheBox)
+{
+    const QString temp = program->form().TempDir;
+    const QString elsewhere = work.filePath(QStringLiteral("elsewhere"));
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    QDir().mkpath(elsewhere);
+    QDir().mkpath(backupDir());
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a link to another folder", [&] { return QFile::link(elsewhere, temp); }},
+        {"a folder of another user", [&] { return QDir().mkdir(temp) && ::chown(QFile::encodeName(temp), 4242, 4242) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.plant());
+        backUpInto(archive);
+        ASSERT_EQ(people.asked.size(), 1);
+        EXPECT_EQ(people.asked.first().message, text(107) + "\r" + text(108) + "\r" + text(109));
+        EXPECT_TRUE(people.told.isEmpty());
+        EXPECT_TRUE(QDir(elsewhere).isEmpty());
+        EXPECT_TRUE(QFileInfo(temp).isSymLink() || QDir(temp).isEmpty());
+        EXPECT_FALSE(QFile::exists(archive));
+        EXPECT_FALSE(box->tmpEverHeldAll({"bk"}));
+        EXPECT_FALSE(program->connection().TnCnx1().isOpen());
+        EXPECT_TRUE(program->form().PageControl1->isEnabled());
+        EXPECT_FALSE(program->form().WAITform->isVisible());
+        QFile::remove(temp);
+        QDir().rmdir(temp);
+    }
+    backUpInto(archive);
+    expectFinished();
+}
+
+// While the dumps are packed they are on the PC already: an FTP connection that goes then
+// costs nothing.
+TEST_F(FlashBackupE2E, FtpConnectionLostWhilePackingLosesNothing)
+{
+    QDir().mkpath(backupDir());
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    during[text(187)] = [this] { box->run("killall -KILL pure-ftpd"); };
+    backUpInto(archive);
+    expectFinished();
+    expectArchiveHoldsTheBox(archive);
+    expectClosedDown();
 }
 
 // A box slow enough that it is surely still dumping when it dies.
@@ -300,7 +361,7 @@ TEST_F(SlowBoxFlashBackupE2E, BoxDyingEndsWithTheLostConnection)
         }
     };
     backUpInto(archive);
-    expectFailed(QStringLiteral("connection to the box lost."));
+    expectFailed(QStringLiteral("error while backup:\rconnection to the box lost."));
     EXPECT_FALSE(QFile::exists(archive));
     expectClosedDown();
 
@@ -310,6 +371,27 @@ TEST_F(SlowBoxFlashBackupE2E, BoxDyingEndsWithTheLostConnection)
     backUpInto(archive);
     expectFinished();
     expectArchiveHoldsTheBox(archive);
+}
+
+// Closing the program while bk dumps: bk is stopped and the box's /tmp (its RAM) cleared
+// before the window closes.
+TEST_F(SlowBoxFlashBackupE2E, ClosingTheProgramClearsTheBoxFirst)
+{
+    QDir().mkpath(backupDir());
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    ASSERT_TRUE(program->form().isVisible());
+    bool closed = false;
+    during[text(208)] = [&] {
+        program->form().close();
+        closed = true;
+    };
+    backUpInto(archive);
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(QFile::exists(archive));
+    expectBoxClean();
+    EXPECT_NE(box->run("pidof bk").status, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(program->form().isVisible());
 }
 
 TEST_F(FlashBackupE2E, FullDiskKeepsTheEarlierBackup)

@@ -39,6 +39,8 @@ TForm1::Options ProgramFolder::options() const
 {
     TForm1::Options o;
     o.programDir = m_path;
+    o.configDir = m_path;
+    o.dataDir = m_path;
     o.systemTemp = tempRoot();
     o.keyFile = m_path + QStringLiteral("/config/password.key");
     return o;

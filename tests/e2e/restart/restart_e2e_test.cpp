@@ -97,6 +97,8 @@ TEST(RestartE2E, HardRestartTellsWhenRbFails)
     const Case cases[] = {
         {"rm /dev/dbox/fp0", "failed open .."},
         {"rm -f /dev/dbox/fp0.log && mkdir /dev/dbox/fp0.log", "FP_IOCTL_REBOOT sucks."},
+        // rb cannot run at all: the shell's own answer is what the user needs.
+        {"mount -o remount,noexec /tmp", "Permission denied"},
     };
     for (const Case& c : cases) {
         Restart r;
@@ -111,6 +113,7 @@ TEST(RestartE2E, HardRestartTellsWhenRbFails)
         EXPECT_EQ(told.kind, Question::Error);
         EXPECT_EQ(told.buttons, Question::Ok);
         EXPECT_FALSE(r.restarted()) << c.answer;
+        EXPECT_EQ(r.box->run("test -e /tmp/rb").status, 1) << c.answer;
         r.expectClosedBracket();
     }
 }
@@ -181,6 +184,8 @@ TEST(RestartE2E, SoftRestartTellsWhenTheWebInterfaceRefuses)
         {"rm /www/cgi-bin/admin", "404"},
         // Other credentials for the web interface than for the login.
         {"echo '/:root:other' > /etc/httpd.conf && killall -HUP httpd", "401"},
+        {"echo refuse > /etc/tksim/web_reboot", "401"},
+        {"killall httpd", "Connection refused"},
     };
     for (const Case& c : cases) {
         Restart r;
@@ -198,6 +203,22 @@ TEST(RestartE2E, SoftRestartTellsWhenTheWebInterfaceRefuses)
         EXPECT_FALSE(r.restarted()) << c.breakBox;
         r.expectClosedBracket();
     }
+}
+
+// A box that goes down while its web interface answers is restarting, not refusing.
+TEST(RestartE2E, SoftRestartWhoseAnswerBreaksOffIsARestart)
+{
+    TK_REQUIRE_FAKEBOX();
+    Restart r;
+    ASSERT_EQ(r.box->run("echo cut > /etc/tksim/web_reboot").status, 0);
+    r.people.answers = {Question::ResultYes};
+    r.form->SBsoftReset->click();
+
+    EXPECT_TRUE(r.restarted());
+    ASSERT_EQ(r.people.asked.size(), 2);
+    EXPECT_EQ(r.people.asked[1].message, "text140\rtext141");
+    EXPECT_EQ(r.people.asked[1].kind, Question::Information);
+    r.expectClosedBracket();
 }
 
 TEST(RestartE2E, SoftRestartOnTheCallersConnection)

@@ -3,12 +3,14 @@
 #include "fakebox/fakebox.h"
 #include "program_fixture.h"
 
-#include "settings/selection.h"
 #include "shell/wait_form.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace tk::testing {
@@ -63,13 +66,21 @@ protected:
     QString boxPath(const std::string& path) const { return QString::fromStdString(box->path(path).string()); }
     Files boxEnigma() const { return filesIn(boxPath(kEnigma)); }
 
-    // The names of the box's Enigma folder that a receive brings.
+    // The files of the box's Enigma folder that a receive brings: the channel lists, bouquets
+    // and configuration, the timer list when asked for; never a copy (".bak") or other file.
     Files expectedReceive(bool withTimer) const
     {
+        QStringList names{"bouquets",          "config",          "playlist.epl",
+                          "services",          "timeOffsetMap",   "userbouquet.6d38ad4c.tv",
+                          "userbouquet.6d38ad4d.radio", "userbouquets.radio.epl", "userbouquets.tv.epl"};
+        if (withTimer)
+            names << "timer.epl";
+        Files onBox = boxEnigma();
         Files expected;
-        for (const auto& [name, bytes] : boxEnigma())
-            if (settings::receiveSelects(name, withTimer))
-                expected[name] = bytes;
+        for (const QString& name : names) {
+            EXPECT_TRUE(onBox.count(name)) << name.toStdString();
+            expected[name] = onBox[name];
+        }
         return expected;
     }
 
@@ -106,6 +117,7 @@ TEST_F(SettingsE2E, ReceiveBringsExactlyTheSelectedFilesIntoMyLastSettings)
     QDir().mkpath(last + "/kept");
     writeFile(last + "/userbouquet.stale.tv", "stale");
     writeFile(last + "/kept/note", "mine");
+    writeFile(boxPath(kEnigma + "/notes.txt"), "not settings");
 
     Files expected = expectedReceive(true);
     ASSERT_TRUE(expected.count("timer.epl"));
@@ -127,14 +139,16 @@ TEST_F(SettingsE2E, ReceiveBringsExactlyTheSelectedFilesIntoMyLastSettings)
 
     EXPECT_EQ(filesIn(last), expected);
     EXPECT_TRUE(QFile::exists(last + "/kept/note"));
-    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223)});
+    // The message says where the settings went: the user's data folder, not the program's.
+    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223) + "\r" + last});
+    EXPECT_FALSE(last.startsWith(program->programDir() + "/My Last Settings"));
     EXPECT_TRUE(program->people.told.isEmpty());
     EXPECT_TRUE(labels.contains("20") && labels.contains("28") && labels.contains("36")) << labels.join(' ').toStdString();
     EXPECT_FALSE(labels.join(' ').contains('%'));
     EXPECT_FALSE(form.WAITform->isVisible());
     EXPECT_TRUE(form.PageControl1->isEnabled());
     // No partial folder stays beside it.
-    EXPECT_EQ(QDir(program->programDir()).entryList({"My Last Settings*"}, QDir::Dirs), QStringList{"My Last Settings"});
+    EXPECT_EQ(QDir(QFileInfo(last).path()).entryList({"My Last Settings*"}, QDir::Dirs), QStringList{"My Last Settings"});
 
     // Without the timer list the next receive leaves it out.
     form.CB_Tlist2->setChecked(false);
@@ -155,7 +169,7 @@ TEST_F(SettingsE2E, TheSatelliteListIsOptionalAndTakesItsProperName)
     form.SB_riceviSettings->click();
     EXPECT_FALSE(QFile::exists(last + "/satellites.xml"));
     EXPECT_EQ(filesIn(last), expectedReceive(true));
-    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223)});
+    EXPECT_EQ(program->messages(), QStringList{form.GetStr(223) + "\r" + program->lastSettingsDir()});
 
     writeFile(boxPath("/var/etc/Satellites.XML"), satellites);
     form.SB_riceviSettings->click();
@@ -177,7 +191,7 @@ TEST_F(SettingsE2E, AFailedReceiveLeavesTheLastReceiveAsItWas)
     const auto expectUntouched = [&](const char* fault) {
         SCOPED_TRACE(fault);
         EXPECT_EQ(filesIn(last), before);
-        EXPECT_EQ(QDir(program->programDir()).entryList({"My Last Settings*"}, QDir::Dirs),
+        EXPECT_EQ(QDir(program->userDataDir()).entryList({"My Last Settings*"}, QDir::Dirs),
                   QStringList{"My Last Settings"});
         ASSERT_EQ(program->people.told.size(), 1);
         EXPECT_TRUE(program->people.told[0].text.startsWith("Settings not received"))
@@ -198,8 +212,8 @@ TEST_F(SettingsE2E, AFailedReceiveLeavesTheLastReceiveAsItWas)
     // Once the first file has arrived in the fresh folder, the box goes away.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (const QString& d : QDir(program->programDir()).entryList({"My Last Settings.*"}, QDir::Dirs)) {
-            if (watch.isActive() && !QDir(program->programDir() + u'/' + d).entryList(QDir::Files).isEmpty()) {
+        for (const QString& d : QDir(program->userDataDir()).entryList({"My Last Settings.*"}, QDir::Dirs)) {
+            if (watch.isActive() && !QDir(program->userDataDir() + u'/' + d).entryList(QDir::Files).isEmpty()) {
                 watch.stop();
                 box->die();
             }
@@ -327,6 +341,99 @@ TEST_F(SettingsE2E, AFolderRemovedAfterItWasChosenChangesNothingOnTheBox)
     EXPECT_TRUE(box->webLog().empty());
     ASSERT_EQ(program->messages().size(), 1);
     EXPECT_TRUE(program->messages()[0].startsWith("Nothing was sent")) << program->messages()[0].toStdString();
+    EXPECT_TRUE(form.PageControl1->isEnabled());
+}
+
+// A temporary folder another local user could reach is never used: neither transfer reaches
+// the box, and nothing is received.
+TEST_F(SettingsE2E, UnsafeTemporaryFolderStopsBothTransfersBeforeTheBox)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    QTemporaryDir lists, elsewhere;
+    writeFile(lists.filePath("services"), "my services\n");
+    chooseFolder(lists.path(), "services");
+    const Files boxBefore = boxEnigma();
+    ASSERT_TRUE(QFile::link(elsewhere.path(), form.TempDir));
+
+    for (QPushButton* button : {form.SB_riceviSettings, form.SB_inviaSettings}) {
+        program->people.asked.clear();
+        button->click();
+        ASSERT_EQ(program->messages().size(), 1) << program->messages().join('|').toStdString();
+        EXPECT_EQ(program->messages()[0], form.GetStr(107) + "\r" + form.GetStr(108) + "\r" + form.GetStr(109));
+        EXPECT_TRUE(program->people.told.isEmpty());
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(program->lastSettingsDir()));
+        EXPECT_EQ(boxEnigma(), boxBefore);
+        EXPECT_TRUE(box->webLog().empty());
+        EXPECT_TRUE(form.RemoteDirList.isEmpty());
+        EXPECT_TRUE(form.PageControl1->isEnabled());
+        EXPECT_FALSE(form.WAITform->isVisible());
+    }
+}
+
+// Failures before any file moves: each is told, and the window is ready again.
+TEST_F(SettingsE2E, ConnectionFailuresAreToldAndTheWindowComesBack)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        QString told;  // part of the error's text
+    } cases[] = {
+        {"an address that does not resolve", [&] { form.IP->setText("no-such-box.invalid"); }, "no-such-box.invalid"},
+        {"FTP refuses the login after a good telnet login",
+         [&] {
+             form.IP->setText(QString::fromStdString(box->address()));
+             // The FTP server's own account gets another password than the box's login.
+             const std::string state = box->stateDir().string();
+             QProcess::execute("/bin/bash", {"-c", QString::fromStdString(
+                 "set -e; cd '" + state + "'; h=$(/bin/busybox mkpasswd -m sha512 other); "
+                 "awk -F: -v h=\"$h\" 'BEGIN{OFS=\":\"} {$2=h; print}' ftpd.passwd > p.new; mv p.new ftpd.passwd; "
+                 "pure-pw mkdb ftpd.pdb -f ftpd.passwd")});
+         },
+         "FTP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt();
+        program->people.told.clear();
+        program->people.asked.clear();
+        form.SB_riceviSettings->click();
+        ASSERT_EQ(program->people.told.size(), 1) << program->messages().join('|').toStdString();
+        EXPECT_TRUE(program->people.told[0].text.contains(c.told)) << program->people.told[0].text.toStdString();
+        EXPECT_FALSE(program->messages().contains(form.GetStr(223) + "\r" + program->lastSettingsDir()));
+        EXPECT_TRUE(form.PageControl1->isEnabled());
+        EXPECT_FALSE(form.WAITform->isVisible());
+        EXPECT_FALSE(QDir(form.TempDir).exists());
+    }
+}
+
+// A file the box will not take is told, the others still go, and the box still reloads.
+TEST_F(SettingsE2E, AFileTheBoxRefusesIsToldAndTheReloadsStillFollow)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    QTemporaryDir lists;
+    writeFile(lists.filePath("userbouquet.abc.tv"), "#NAME mine\n");
+    writeFile(lists.filePath("timer.epl"), "my timers\n");
+    writeFile(lists.filePath("satellites.xml"), "<satellites/>\n");
+    chooseFolder(lists.path(), "userbouquet.abc.tv");
+    program->people.asked.clear();
+    // A folder where the timer list would go: its upload fails, the connection stays.
+    ASSERT_EQ(box->run("rm " + kEnigma + "/timer.epl && mkdir " + kEnigma + "/timer.epl").status, 0);
+    form.CB_Tlist1->setChecked(true);
+    form.SB_inviaSettings->click();
+
+    EXPECT_EQ(program->messages(), (QStringList{"Eroor copying file timer.epl", form.GetStr(115)}));
+    EXPECT_EQ(boxEnigma()["userbouquet.abc.tv"], "#NAME mine\n");
+    EXPECT_EQ(requestedReloads(), (std::vector<std::string>{"/cgi-bin/reloadSettings", "/cgi-bin/reloadUserBouquets",
+                                                            "/cgi-bin/reloadTimerList"}));
+    EXPECT_TRUE(program->people.told.isEmpty());
     EXPECT_TRUE(form.PageControl1->isEnabled());
 }
 

@@ -12,7 +12,17 @@
 //         bytes  one byte per send
 //       With IDLE_SECONDS > 0 a connection whose client stayed silent that long gets
 //       "421" and is closed (an FTP server's idle timeout).
+//   fakebox-helper loop IMAGE NODE
+//       attaches IMAGE to a free loop device that detaches itself on its last close, makes
+//       NODE a block device node of it and holds it open until killed (or its parent ends),
+//       so that the device lives exactly as long as the box and whatever it mounted.
 #include "rechunk.h"
+
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -234,6 +244,44 @@ int runProxy(const char* listenAddr, int listenPort, const char* targetAddr, int
     }
 }
 
+int holdLoopDevice(const char* image, const char* node)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int backing = open(image, O_RDWR | O_CLOEXEC);
+    const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
+    if (backing < 0 || control < 0) {
+        std::perror("fakebox-helper loop");
+        return 1;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int number = ioctl(control, LOOP_CTL_GET_FREE);
+        if (number < 0)
+            break;
+        const std::string name = "/dev/loop" + std::to_string(number);
+        const int loop = open(name.c_str(), O_RDWR | O_CLOEXEC);
+        if (loop < 0)
+            continue;
+        loop_config config{};
+        config.fd = static_cast<unsigned>(backing);
+        config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        if (ioctl(loop, LOOP_CONFIGURE, &config) != 0) {
+            close(loop); // another box took it first
+            continue;
+        }
+        close(backing);
+        struct stat st {};
+        unlink(node);
+        if (fstat(loop, &st) != 0 || mknod(node, S_IFBLK | 0660, st.st_rdev) != 0) {
+            std::perror("fakebox-helper loop: node");
+            return 1;
+        }
+        for (;;)
+            pause();
+    }
+    std::fprintf(stderr, "fakebox-helper loop: no free loop device\n");
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -251,8 +299,11 @@ int main(int argc, char** argv)
         return runProxy(args[1].c_str(), std::atoi(args[2].c_str()), args[3].c_str(),
                         std::atoi(args[4].c_str()), mode, idle);
     }
+    if (args.size() == 3 && args[0] == "loop")
+        return holdLoopDevice(args[1].c_str(), args[2].c_str());
     std::fprintf(stderr,
                  "usage: fakebox-helper pattern SEED SIZE FILE\n"
+                 "       fakebox-helper loop IMAGE NODE\n"
                  "       fakebox-helper proxy LADDR LPORT TADDR TPORT pass|split|join|bytes [IDLE_S]\n");
     return 2;
 }

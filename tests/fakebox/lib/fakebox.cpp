@@ -92,6 +92,11 @@ std::vector<std::string> upCommand(const std::string& address, const FakeBox::Op
     if (!o.eraseSize.empty()) cmd.insert(cmd.end(), {"--erasesize", o.eraseSize});
     if (!o.tmpSize.empty()) cmd.insert(cmd.end(), {"--tmp-size", o.tmpSize});
     if (o.fullTmp) cmd.push_back("--full-tmp");
+    if (o.usbFreeKb >= 0) cmd.insert(cmd.end(), {"--usb", std::to_string(o.usbFreeKb)});
+    if (o.hddFreeKb >= 0) cmd.insert(cmd.end(), {"--hdd", std::to_string(o.hddFreeKb)});
+    for (const std::string& name : o.usbImages) cmd.insert(cmd.end(), {"--usb-image", name});
+    for (const std::string& name : o.hddImages) cmd.insert(cmd.end(), {"--hdd-image", name});
+    if (!o.runningImage.empty()) cmd.insert(cmd.end(), {"--image-name", o.runningImage});
     return cmd;
 }
 
@@ -178,6 +183,30 @@ std::unique_ptr<FakeBox> FakeBox::up(const Options& options)
         close(fd);
     }
     throw std::runtime_error("fakebox up failed: " + lastError);
+}
+
+std::unique_ptr<FakeBox::Reservation> FakeBox::reserveAddress()
+{
+    const int first = 10, count = 240;
+    const int start = static_cast<int>(getpid() % count);
+    for (int i = 0; i < count; ++i) {
+        std::string address = "127.0.0." + std::to_string(first + (start + i) % count);
+        int fd = lockAddress(address);
+        if (fd < 0)
+            continue;
+        if (int pid = 0; std::ifstream(base() / address / "init.pid") >> pid && kill(pid, 0) == 0) {
+            close(fd); // a box started by hand
+            continue;
+        }
+        return std::make_unique<Reservation>(address, fd);
+    }
+    throw std::runtime_error("no free address for a simulated receiver");
+}
+
+FakeBox::Reservation::~Reservation()
+{
+    if (lockFd_ >= 0)
+        close(lockFd_);
 }
 
 FakeBox::FakeBox(std::string address, Options options, int lockFd)

@@ -2,6 +2,11 @@
 // must come out as the stored copy of the same file.
 #include <gtest/gtest.h>
 
+#include "archive/bitstream.h"
+#include "archive/explode.h"
+#include "archive/unreduce.h"
+#include "archive/unshrink.h"
+#include "archive/zip_format.h"
 #include "test_support.h"
 
 namespace tk::archive::test {
@@ -54,6 +59,38 @@ TEST_P(LegacyArchive, EveryEntryEqualsTheStoredCopy)
     ASSERT_EQ(out.names(), stored.names());
     for (const std::string& name : stored.names())
         EXPECT_EQ(readFile(out.path() / name), readFile(stored.path() / name)) << name;
+}
+
+// Files are written in large blocks: every piece a decoder hands on, but the last, is a block.
+TEST_F(LegacyArchive, DecodersHandOnTheirOutputInBlocks)
+{
+    struct PieceSizes : ByteSink {
+        std::vector<std::size_t> sizes;
+        void write(const std::uint8_t*, std::size_t size) override { sizes.push_back(size); }
+    };
+    for (const char* archive : {"PKZ110ES.ZIP", "PKZ80B1.ZIP", "PKZ110EI.ZIP"}) {
+        const Bytes backup = asBackup(readFile(fixtures_ / archive));
+        bool found = false;
+        for (const EntryPlace& place : entryPlaces(backup)) {
+            if (place.name != "TEST.EXE")
+                continue;
+            found = true;
+            LocalHeader h;
+            ASSERT_TRUE(LocalHeader::decode(backup.data() + place.dataOffset - 30 - place.name.size(), h));
+            MemorySource source(std::span(backup.data() + place.dataOffset, place.compressedSize));
+            BitReader in(source);
+            PieceSizes sink;
+            const auto size = static_cast<std::int64_t>(h.fields.uncompressedSize);
+            const Damage damage = place.method == 1 ? unshrink(in, sink)
+                                  : place.method == 6 ? explode(in, sink, h.fields.flags, size)
+                                                      : unreduce(in, sink, place.method, size);
+            EXPECT_EQ(damage, Damage::Ok) << archive;
+            ASSERT_GT(sink.sizes.size(), 2u) << archive;
+            for (std::size_t i = 0; i + 1 < sink.sizes.size(); ++i)
+                EXPECT_GE(sink.sizes[i], kOutputBlock) << archive << " piece " << i;
+        }
+        EXPECT_TRUE(found) << archive;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LegacyArchive,

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
 
 #include "archive/tunzip.h"
 #include "archive/zip_format.h"
@@ -159,15 +163,56 @@ TEST(TUnZip, RunsThatExtractNothing)
 
 TEST(TUnZip, AFailedWriteEndsTheRunWithFalse)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    Extraction x(buildArchive({storedEntry("a", bytesOf("first")), storedEntry("big", pattern(200000))}));
-    fs::create_directory(x.out());
-    fs::create_symlink("/dev/full", x.out() / "big");
-    EXPECT_FALSE(x.run());
+    Extraction x(buildArchive({storedEntry("a", bytesOf("first")), storedEntry("big", pattern(600000))}));
+    // Files may grow to 100000 bytes only: the writes of "big" fail as on a full disk.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100000;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ran = x.run();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ran);
     EXPECT_TRUE(x.messages.empty());
     EXPECT_TRUE(x.unzip.HadProblems());
     EXPECT_EQ(readFile(x.out() / "a"), bytesOf("first"));  // extracted before: stays
+    EXPECT_EQ(x.outNames(), std::vector<std::string>{"a"});
+}
+
+// Whatever stands in the folder under an entry's name is replaced by the entry's file;
+// nothing is ever written where a link points.
+TEST(TUnZip, LinksInTheFolderAreReplacedNotFollowed)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& place, const fs::path& outside)> make;
+    };
+    const Case cases[] = {
+        {"link to a file outside", [](const fs::path& p, const fs::path& o) { fs::create_symlink(o / "victim", p); }},
+        {"link to nothing yet", [](const fs::path& p, const fs::path& o) { fs::create_symlink(o / "new", p); }},
+        {"link to a folder outside", [](const fs::path& p, const fs::path& o) { fs::create_directory_symlink(o, p); }},
+        {"hard link to a file outside", [](const fs::path& p, const fs::path& o) { fs::create_hard_link(o / "victim", p); }},
+        {"plain file", [](const fs::path& p, const fs::path&) { writeFile(p, pattern(90000)); }},
+    };
+    for (const Case& c : cases) {
+        Extraction x(buildArchive({storedEntry("b", bytesOf("entry b"))}));
+        const fs::path outside = x.work.path() / "outside";
+        fs::create_directories(outside);
+        writeFile(outside / "victim", bytesOf("keep me"));
+        fs::create_directory(x.out());
+        c.make(x.out() / "b", outside);
+
+        EXPECT_TRUE(x.run()) << c.what;
+        EXPECT_TRUE(x.messages.empty()) << c.what;
+        EXPECT_FALSE(fs::is_symlink(x.out() / "b")) << c.what;
+        EXPECT_EQ(readFile(x.out() / "b"), bytesOf("entry b")) << c.what;
+        EXPECT_EQ(readFile(outside / "victim"), bytesOf("keep me")) << c.what;
+        EXPECT_FALSE(fs::exists(outside / "new")) << c.what;
+        EXPECT_FALSE(fs::exists(outside / "b")) << c.what;
+    }
 }
 
 // A damaged entry between two good ones: reported, its file gone, the walk goes on.
@@ -176,7 +221,7 @@ TEST(TUnZip, DamagedEntriesAreReportedAndLeaveNoFile)
     struct Case {
         const char* what;
         TestEntry entry;
-        std::string message;  // the first message
+        std::string message;  // part of the first message, never empty
     };
     TestEntry flipped = storedEntry("b", pattern(5000));
     flipped.data[1234] ^= 0x40;
@@ -193,21 +238,39 @@ TEST(TUnZip, DamagedEntriesAreReportedAndLeaveNoFile)
     TestEntry reducedNonsense = storedEntry("b", Bytes(40, 0xFF));
     reducedNonsense.method = 3;
     reducedNonsense.size = 0x7FFFFFFF;
+    // Entries whose bytes and CRC agree but whose header states another size.
+    TestEntry storedSize0 = storedEntry("b", pattern(300));
+    storedSize0.size = 0;
+    TestEntry storedSizeMax = storedEntry("b", pattern(300));
+    storedSizeMax.size = 0x7FFFFFFF;
+    TestEntry shrunkAbc = storedEntry("b", Bytes{0x61, 0xC4, 0x8C, 0x01});  // "abc"
+    shrunkAbc.method = 1;
+    shrunkAbc.crc = storedEntry("b", bytesOf("abc")).crc;
+    TestEntry shrunkSize0 = shrunkAbc;
+    shrunkSize0.size = 0;
+    TestEntry shrunkSizeMax = shrunkAbc;
+    shrunkSizeMax.size = 0x7FFFFFFF;
 
     const Case cases[] = {
         {"flipped stored byte", flipped, "has bad CRC"},
         {"unknown method", method9, "Unknown compress method (9) use on b ! Skip next..."},
         {"stored data cut short", cutShort, "has bad CRC"},
         {"name above 255 bytes", longName, "Jméno je chybné !"},
-        {"shrunk stream of noise", shrunkNonsense, ""},
+        {"shrunk stream of noise", shrunkNonsense, "Kód se jeví chybný !"},
         {"imploded tree that cannot be", explodedNonsense, "Chybný dekódovací strom !"},
-        {"reduced stream of noise claiming 2 GB", reducedNonsense, ""},
+        // The message names the damaged entry.
+        {"reduced stream of noise claiming 2 GB", reducedNonsense, "/out/b "},
+        {"stored, size field 0", storedSize0, "is damaged ! Skip next..."},
+        {"stored, size field 0x7FFFFFFF", storedSizeMax, "is damaged ! Skip next..."},
+        {"shrunk, size field 0", shrunkSize0, "is damaged ! Skip next..."},
+        {"shrunk, size field 0x7FFFFFFF", shrunkSizeMax, "is damaged ! Skip next..."},
     };
     for (const Case& c : cases) {
         Extraction x(buildArchive({storedEntry("a", bytesOf("good a")), c.entry, storedEntry("c", bytesOf("good c"))}));
         EXPECT_TRUE(x.run()) << c.what;
         EXPECT_TRUE(x.unzip.HadProblems()) << c.what;
         ASSERT_FALSE(x.messages.empty()) << c.what;
+        ASSERT_FALSE(c.message.empty()) << c.what;
         EXPECT_NE(x.messages.front().find(c.message), std::string::npos) << c.what << ": " << x.messages.front();
         EXPECT_EQ(x.outNames(), (std::vector<std::string>{"a", "c"})) << c.what;
         EXPECT_EQ(readFile(x.out() / "c"), bytesOf("good c")) << c.what;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <filesystem>
 
@@ -116,6 +118,25 @@ TEST_F(TZipWriter, ProgressCountsOneAheadAndRoundsHalvesToEven)
     ASSERT_TRUE(zip.Compress(path("p.tkz"), {path("one"), path("eight"), path("empty")}, ""));
     // Sorted: eight, empty (no event), one.
     EXPECT_EQ(seen, (std::vector<int>{25, 38, 50, 62, 75, 88, 100, 112, 200}));
+}
+
+// The handler hears the first byte's value and then every change of Round(n / S × 100),
+// n running one ahead of the bytes read: the per-byte values without their repeats.
+TEST_F(TZipWriter, ProgressReportsEveryChangeOfTheValue)
+{
+    for (const std::size_t size : {1u, 2u, 3u, 199u, 200u, 201u, 10240u, 10241u, 30727u, 654321u}) {
+        put("f", sample::text(size));
+        std::vector<int> expected;
+        for (std::size_t n = 2; n <= size + 1; ++n) {
+            const int v = static_cast<int>(std::nearbyint(double(n) / double(size) * 100));
+            if (expected.empty() || expected.back() != v)
+                expected.push_back(v);
+        }
+        std::vector<int> seen;
+        zip.OnProgress = [&](TZipBase&, std::int16_t p) { seen.push_back(p); };
+        ASSERT_TRUE(zip.Compress(path("p.tkz"), {path("f")}, ""));
+        EXPECT_EQ(seen, expected) << size;
+    }
 }
 
 TEST_F(TZipWriter, FileListIsSortedDeduplicatedAndLeavesTheArchiveOut)
@@ -238,10 +259,12 @@ TEST_F(TZipWriter, StoredCopyThatReadsOtherBytesFailsTheRun)
     put("backup.tkz", {'o', 'l', 'd'});
     const Bytes first = sample::incompressible(50000, 1);
     put("noise", first);
-    std::int64_t calls = 0;
-    zip.OnProgress = [&](TZipBase&, std::int16_t) {
-        if (++calls == static_cast<std::int64_t>(first.size()))  // last byte of the shrink pass
+    bool changed = false;
+    zip.OnProgress = [&](TZipBase&, std::int16_t p) {
+        if (p == 100 && !changed) {  // the last block of the shrink pass has been read
+            changed = true;
             put("noise", sample::incompressible(50000, 2));
+        }
     };
     EXPECT_FALSE(zip.Compress(path("backup.tkz"), {path("noise")}, ""));
     EXPECT_EQ(messages, std::vector<std::string>{msg::fileChanged(path("noise"))});

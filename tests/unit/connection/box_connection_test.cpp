@@ -2,31 +2,147 @@
 #include "box_connection.h"
 #include "test_host.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using tk::BoxConnection;
 
 namespace {
 
-// Counts the passes of a wait and feeds the parser on chosen passes.
+// Counts the passes of a wait and feeds the parser on chosen passes; each
+// pass takes its whole slice of a clock of its own.
 struct PassScript {
     BoxConnection& conn;
     int passes = 0;
+    qint64 nowMs = 0;
     std::map<int, std::string> feedAt; // pass number -> chunk arriving during it
     explicit PassScript(BoxConnection& c) : conn(c)
     {
-        conn.setSleeper([this](int) {
-            ++passes;
-            auto it = feedAt.find(passes);
-            if (it != feedAt.end())
-                conn.parser().feed(it->second);
-        });
+        conn.setWaitHooks(
+            [this](int ms) {
+                ++passes;
+                nowMs += ms;
+                auto it = feedAt.find(passes);
+                if (it != feedAt.end())
+                    conn.parser().feed(it->second);
+            },
+            [this] { return nowMs; });
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
+// A shell on a thread of its own: after each command line it waits delayMs,
+// notes the moment and sends the prompt.
+class DelayedPromptServer {
+public:
+    explicit DelayedPromptServer(int delayMs) : m_delayMs(delayMs)
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            ADD_FAILURE() << "no listening socket";
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~DelayedPromptServer()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_peer >= 0)
+            ::shutdown(m_peer, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_listener);
+        if (m_peer >= 0)
+            ::close(m_peer);
+    }
+    quint16 port() const { return m_port; }
+    // The moment the last prompt was sent.
+    Clock::time_point sentAt() const { return Clock::time_point(Clock::duration(m_sentAt.load())); }
+
+private:
+    void serve()
+    {
+        m_peer = ::accept(m_listener, nullptr, nullptr);
+        if (m_peer < 0)
+            return;
+        char byte;
+        while (::read(m_peer, &byte, 1) == 1) {
+            if (byte != '\r')
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+            m_sentAt = Clock::now().time_since_epoch().count();
+            if (::write(m_peer, "TK>", 3) != 3)
+                return;
+        }
+    }
+
+    int m_delayMs;
+    int m_listener = -1;
+    std::atomic<int> m_peer{-1};
+    quint16 m_port = 0;
+    std::atomic<Clock::rep> m_sentAt{0};
+    std::thread m_thread;
+};
+
 } // namespace
+
+TEST(Waits, EndWhenTheDataArrivesNotAtTheEndOfTheirPass)
+{
+    constexpr int delayMs = 35; // not a whole number of 10 ms passes
+    struct Case {
+        const char* name;
+        std::function<bool(BoxConnection&)> wait;
+    };
+    const std::vector<Case> cases = {
+        {"prompt wait without limit", [](BoxConnection& c) { return c.WaitPrompt(0); }},
+        {"prompt wait of 2000 ms", [](BoxConnection& c) { return c.WaitPrompt(2000); }},
+        {"run-state wait in passes of 200 ms", [](BoxConnection& c) {
+             c.state().PromptSeen = false;
+             c.waitUntil([&c] { return c.state().PromptSeen; }, 200);
+             return true;
+         }},
+    };
+    for (const auto& c : cases) {
+        TestHost host;
+        BoxConnection conn(host);
+        DelayedPromptServer server(delayMs);
+        conn.TnCnx1().connectToHost("127.0.0.1", server.port());
+        QElapsedTimer opening;
+        opening.start();
+        while (!conn.TnCnx1().isOpen() && opening.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(conn.TnCnx1().isOpen()) << c.name;
+        // The quickest of a few rounds: a loaded machine may hold up any one of them.
+        Clock::duration quickest = Clock::duration::max();
+        for (int round = 0; round < 5; ++round) {
+            const Clock::time_point asked = Clock::now();
+            conn.TelnetString("true", true);
+            ASSERT_TRUE(c.wait(conn)) << c.name;
+            const Clock::time_point ended = Clock::now();
+            EXPECT_GE(ended - asked, std::chrono::milliseconds(delayMs)) << c.name;
+            quickest = std::min(quickest, ended - server.sentAt());
+        }
+        EXPECT_LT(quickest, std::chrono::milliseconds(3)) << c.name << ": "
+            << std::chrono::duration<double, std::milli>(quickest).count() << " ms after the prompt was sent";
+    }
+}
 
 TEST(WaitPrompt, PassArithmetic)
 {
@@ -39,9 +155,10 @@ TEST(WaitPrompt, PassArithmetic)
     };
     const std::vector<Case> cases = {
         {"no prompt within 2000 ms", 2000, {}, false, 201},
-        {"prompt in pass 5, one more pass", 2000, {{5, "TK>"}}, true, 6},
-        {"prompt in the last pass is not counted", 100, {{11, "TK>"}}, false, 11},
-        {"prompt in the pass before the last", 100, {{10, "TK>"}}, true, 11},
+        {"prompt in pass 5 ends that pass", 2000, {{5, "TK>"}}, true, 5},
+        {"prompt in the last pass", 100, {{11, "TK>"}}, true, 11},
+        {"prompt in the pass before the last", 100, {{10, "TK>"}}, true, 10},
+        {"prompt one pass too late", 100, {{12, "TK>"}}, false, 11},
         {"negative limit makes one pass", -5, {}, false, 1},
         {"prompt followed by a line in the same chunk", 200, {{3, "TK>ls\r\nfoo\r\n"}}, false, 21},
     };
@@ -55,7 +172,7 @@ TEST(WaitPrompt, PassArithmetic)
     }
 }
 
-TEST(WaitPrompt, UnlimitedWaitEndsOnClosedChannelOrClosingProgram)
+TEST(WaitPrompt, UnlimitedWaitEndsOnClosedChannel)
 {
     TestHost host;
     BoxConnection conn(host);
@@ -66,6 +183,40 @@ TEST(WaitPrompt, UnlimitedWaitEndsOnClosedChannelOrClosingProgram)
     // A prompt that came with the last data still counts.
     script.feedAt = {{script.passes + 1, "TK>"}};
     EXPECT_TRUE(conn.WaitPrompt(0));
+}
+
+// On a channel that stays open, only the closing program ends the wait.
+TEST(WaitPrompt, UnlimitedWaitOnAnOpenChannelEndsWhenTheProgramCloses)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TestHost host;
+    BoxConnection conn(host);
+    conn.TnCnx1().connectToHost("127.0.0.1", server.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    while (!conn.TnCnx1().isOpen() && !clock.hasExpired(5000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(conn.TnCnx1().isOpen());
+
+    PassScript script(conn);
+    script.feedAt = {{30, "TK>"}};
+    EXPECT_TRUE(conn.WaitPrompt(0)) << "an open channel keeps the wait going until the prompt";
+
+    const int before = script.passes;
+    qint64 now = script.nowMs;
+    conn.setWaitHooks(
+        [&](int ms) {
+            now += ms;
+            if (++script.passes == before + 5)
+                host.closing = true;
+        },
+        [&] { return now; });
+    EXPECT_THROW(conn.WaitPrompt(0), tk::ConnectionLost);
+    EXPECT_GE(script.passes, before + 5);
+    EXPECT_THROW(conn.waitUntil([] { return false; }), tk::ConnectionLost);
+    EXPECT_TRUE(conn.TnCnx1().isOpen());
+    conn.TnCnx1().close();
 }
 
 TEST(WaitPrompt, KeptLineErrorEndsTheWait)

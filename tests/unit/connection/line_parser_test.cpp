@@ -119,6 +119,18 @@ TEST(LineParserLogin, DialogueSendsUserPasswordAndPromptCommand)
     EXPECT_EQ(h.sink.sent.size(), 3u);
 }
 
+TEST(LineParserLogin, PromptWithoutLineEndAfterThePasswordGoesOn)
+{
+    Harness h;
+    h.state.LoggingIn = true;
+    h.state.LoginStep = 1;
+    h.feed({"box login: ", "Password: ", "# "});
+    EXPECT_EQ(h.sink.sent, (Lines{"root\r", "s3cret\r", "PS1=\"TK>\"\r"}));
+    EXPECT_EQ(h.state.LoginStep, 4);
+    h.feed({"PS1=\"TK>\"\r\nTK>"});
+    EXPECT_TRUE(h.state.LoggedIn);
+}
+
 TEST(LineParserLogin, RefusalAndResultLines)
 {
     struct Case {
@@ -233,6 +245,49 @@ TEST(LineParserBranches, ImageFlash)
         {"finish line", er, {"--- Wr 100 % - FINISHED OK!"}, [](const Harness& h) { EXPECT_EQ(h.state.FlashPercent, 100); }},
         {"no digit", er, {"--- Er  40 %", "--- Er abc"}, [](const Harness& h) { EXPECT_EQ(h.state.FlashPercent, 40); }},
     });
+}
+
+// The ends of er's phases are kept apart from the percentage, so none is lost when lines of
+// both phases, or a fatal line, arrive in one chunk.
+TEST(LineParserBranches, ImageFlashPhaseEnds)
+{
+    struct Case {
+        const char* name;
+        std::string chunk;
+        bool eraseEnded, writeEnded;
+        std::string errorLine;
+        int verifyErrors;
+    };
+    const std::vector<Case> cases = {
+        {"erase still running", "--- Er   0 %\n--- Er  96 %\n", false, false, "", 0},
+        {"erase end and first write line in one chunk", "--- Er 100 %\n--- Wr   3 % - OK\n", true, false, "", 0},
+        {"a write line alone ends the erase", "--- Wr  99 % - OK\n", true, false, "", 0},
+        {"99 does not end the write", "--- Wr  99 % - OK\n*** Wr 100 % - VERIFY ERROR!\n", true, false, "", 1},
+        {"finish line ends both", "--- Wr 100 % - OK\n--- Wr 100 % - FINISHED OK!\n", true, true, "", 0},
+        {"reboot line ends the write", "\n--- REBOOT ---\n", true, true, "", 0},
+        {"erase failure is not fatal", "--- Er  10 %\n\n*** MTD ERASE FAILURE!\n", false, false, "", 0},
+        {"fatal line is kept", "--- Er 100 %\n\n*** IMG SIZE=0!\r\n*** MTD WRITE OPEN ERROR!\n", true, false, "*** IMG SIZE=0!", 0},
+        {"verify limit line is fatal", "*** Wr  42 % - VERIFY ERROR!\n\n*** TOO MANY VERIFY ERRORS!\n", true, false, "*** TOO MANY VERIFY ERRORS!", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        h.state.FlashRunning = true;
+        h.parser.feed(c.chunk);
+        EXPECT_EQ(h.state.FlashEraseEnded, c.eraseEnded);
+        EXPECT_EQ(h.state.FlashWriteEnded, c.writeEnded);
+        EXPECT_EQ(h.state.FlashErrorLine, c.errorLine);
+        EXPECT_EQ(h.state.VerifyErrors, c.verifyErrors);
+    }
+}
+
+TEST(LineParserBranches, RestoreErrorLineIsKept)
+{
+    Harness h;
+    h.state.RestoreState = 3;
+    h.parser.feed("--- RecX  10 %\n\n*** CRAMFS ERASE FAILURE!\r\n\n*** CIMG OPEN ERROR!\n");
+    EXPECT_EQ(h.state.RestoreState, -1);
+    EXPECT_EQ(h.state.RestoreErrorLine, "*** CRAMFS ERASE FAILURE!");
 }
 
 TEST(LineParserBranches, ImageUnpack)

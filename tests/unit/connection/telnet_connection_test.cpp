@@ -96,3 +96,40 @@ TEST(TelnetConnection, DeliversDataWithoutCommandsInSmallChunks)
     EXPECT_TRUE(peer.pumpUntil([&] { return telnet.isLost(); }));
     EXPECT_THROW(telnet.send("x"), tk::TelnetError);
 }
+
+TEST(TelnetConnection, AnswersTheCursorQueryWhenAskedTo)
+{
+    const QByteArray report = "\x1b[1;1R";
+    struct Case {
+        const char* name;
+        bool answering;
+        std::vector<QByteArray> reads; // what the peer sends, one read after the other
+        QByteArray answer;
+    };
+    const std::vector<Case> cases = {
+        {"query after the prompt", true, {"TK>\x1b[6n"}, report},
+        {"query split over two reads", true, {"TK>\x1b[", "6n"}, report},
+        {"two queries", true, {"\x1b[6nTK>\x1b[6n"}, report + report},
+        {"a shell that never asks", true, {"TK>", "\x1b[6m[6n"}, ""},
+        {"not answering", false, {"TK>\x1b[6n"}, ""},
+    };
+    for (const auto& c : cases) {
+        Peer peer;
+        tk::TelnetConnection telnet;
+        telnet.setAnswerCursorQueries(c.answering);
+        QByteArray data;
+        QObject::connect(&telnet, &tk::TelnetConnection::dataAvailable, [&](const QByteArray& chunk) { data += chunk; });
+        telnet.connectToHost("127.0.0.1", peer.server.serverPort());
+        ASSERT_TRUE(peer.pumpUntil([&] { return peer.socket && telnet.isOpen(); })) << c.name;
+        QByteArray all;
+        for (const QByteArray& read : c.reads) {
+            peer.socket->write(read);
+            all += read;
+            ASSERT_TRUE(peer.pumpUntil([&] { return data == all; })) << c.name;
+        }
+        // What the program sends next comes after the answer.
+        telnet.send("ls\r");
+        ASSERT_TRUE(peer.pumpUntil([&] { return peer.received.endsWith("ls\r"); })) << c.name;
+        EXPECT_EQ(peer.received, c.answer + "ls\r") << c.name;
+    }
+}

@@ -154,18 +154,19 @@ TEST(TransferProgressWork, MonitoredWithoutSizeOnlyPumps)
     EXPECT_EQ(h.pumps, 1);
 }
 
-TEST(TransferProgressPercento, ClampsAboveButNotBelow)
+TEST(TransferProgressPercento, BarStaysWithinItsRangeAndTheLabelShowsTheValue)
 {
     Harness h;
     h.state.VerifyErrors = 3;
     h.progress.SetPercento(150);
     h.progress.SetPercento(-5);
-    EXPECT_EQ(h.display.flashBar, (std::vector<int>{100, -5}));
+    EXPECT_EQ(h.display.flashBar, (std::vector<int>{100, 0}));
     EXPECT_EQ(h.display.flashLabel, (QStringList{"100% (3)", "-5% (3)"}));
     h.progress.MB_SetPercento(101);
-    EXPECT_EQ(h.display.mbBar, std::vector<int>{100});
-    EXPECT_EQ(h.display.mbLabel, QStringList{"100 %"});
-    EXPECT_EQ(h.pumps, 3);
+    h.progress.MB_SetPercento(-1);
+    EXPECT_EQ(h.display.mbBar, (std::vector<int>{100, 0}));
+    EXPECT_EQ(h.display.mbLabel, (QStringList{"100 %", "-1 %"}));
+    EXPECT_EQ(h.pumps, 4);
 }
 
 TEST(TransferProgressZip, RepeatedValueChangesTheBarOnce)

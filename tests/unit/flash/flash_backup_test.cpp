@@ -43,6 +43,9 @@ struct ScriptedBox : FlashBackupBox {
     bool prompt = false;
     bool gocOnBox = false;
     int passes = 0;
+    int expected = 0;            // size of the running transfer
+    std::string shortDump;       // a dump that arrives one byte short
+    QStringList said;            // what the box prints in place of bk's lines
 
     void call(const std::string& entry)
     {
@@ -67,6 +70,11 @@ struct ScriptedBox : FlashBackupBox {
     {
         call("start " + s(line));
         prompt = false;
+    }
+    QStringList boxSaid() const override { return said; }
+    void removeFromBox(const QStringList& boxPaths) noexcept override
+    {
+        log.push_back("remove " + s(boxPaths.join(' ')));
     }
     void waitUntil(const std::function<bool()>& done) override
     {
@@ -102,7 +110,7 @@ struct ScriptedBox : FlashBackupBox {
     void download(const QString& boxPath, const QString& localPath) override
     {
         call("get " + s(boxPath) + " state " + std::to_string(state));
-        writeFile(localPath, boxPath.toUtf8());
+        writeFile(localPath, QByteArray(expected - (s(boxPath) == shortDump ? 1 : 0), 'd'));
     }
     void deleteFile(const QString& boxPath) override { call("delete " + s(boxPath)); }
     int backupState() const override { return state; }
@@ -114,6 +122,7 @@ struct ScriptedBox : FlashBackupBox {
     bool promptSeen() const override { return prompt; }
     void setTransfer(int expectedBytes, bool show) override
     {
+        expected = expectedBytes;
         if (show)
             log.push_back("expect " + std::to_string(expectedBytes));
     }
@@ -234,29 +243,36 @@ TEST_F(FlashBackupTest, EveryFailureReportsItsReasonKeepsTheOldFileAndClosesDown
         Bk jffs, root;
         std::string failingCall;
         decltype(FakeArchiver::outcome) pack;
+        QStringList said;
+        std::string shortDump;
         std::string message;
         bool fetchedJffs;
     } cases[] = {
         {"bk error line, jffs2 phase", Bk::ErrorLine, Bk::EndLine, "", FakeArchiver::Packs,
-         "error while backup", false},
+         {"*** JFFS READ ERROR!"}, "", "error while backup:\r*** JFFS READ ERROR!", false},
         {"bk error line, root phase", Bk::EndLine, Bk::ErrorLine, "", FakeArchiver::Packs,
-         "error while backup", true},
-        {"bk exits silently, jffs2 phase", Bk::ExitsSilently, Bk::EndLine, "",
-         FakeArchiver::Packs, "error while backup", false},
+         {"*** CRAMFS READ ERROR!"}, "", "error while backup:\r*** CRAMFS READ ERROR!", true},
+        {"bk cannot run on a box of another kind", Bk::ExitsSilently, Bk::EndLine, "",
+         FakeArchiver::Packs, {"/tmp/bk: line 1: syntax error: unexpected \")\""}, "",
+         "error while backup:\r/tmp/bk: line 1: syntax error: unexpected \")\"", false},
         {"bk exits silently, root phase", Bk::EndLine, Bk::ExitsSilently, "",
-         FakeArchiver::Packs, "error while backup", true},
+         FakeArchiver::Packs, {}, "", "error while backup:\rbk ended without its end line", true},
         {"connection drops while bk runs", Bk::ConnectionDrops, Bk::EndLine, "",
-         FakeArchiver::Packs, "connection lost", false},
+         FakeArchiver::Packs, {}, "", "error while backup:\rconnection lost", false},
         {"download fails", Bk::EndLine, Bk::EndLine, "get /tmp/jimg state 2",
-         FakeArchiver::Packs, "failed: get /tmp/jimg state 2", false},
-        {"command fails", Bk::EndLine, Bk::EndLine, "chmod 755 /tmp/bk", FakeArchiver::Packs,
-         "failed: chmod 755 /tmp/bk", false},
-        {"connect raises", Bk::EndLine, Bk::EndLine, "connect", FakeArchiver::Packs,
-         "failed: connect", false},
-        {"an entry is not packed", Bk::EndLine, Bk::EndLine, "", FakeArchiver::LosesAnEntry,
-         "error while backup", true},
-        {"disk full while packing", Bk::EndLine, Bk::EndLine, "", FakeArchiver::DiskFull,
-         "No space left on device", true},
+         FakeArchiver::Packs, {}, "", "error while backup:\rfailed: get /tmp/jimg state 2", false},
+        {"jffs2 dump one byte short", Bk::EndLine, Bk::EndLine, "", FakeArchiver::Packs, {}, "/tmp/jimg",
+         "error while backup:\r/tmp/jimg holds 1835007 bytes, not 1835008", false},
+        {"root dump one byte short", Bk::EndLine, Bk::EndLine, "", FakeArchiver::Packs, {}, "/tmp/cimg",
+         "error while backup:\r/tmp/cimg holds 6291455 bytes, not 6291456", true},
+        {"command fails", Bk::EndLine, Bk::EndLine, "chmod 755 /tmp/bk", FakeArchiver::Packs, {}, "",
+         "error while backup:\rfailed: chmod 755 /tmp/bk", false},
+        {"connect raises", Bk::EndLine, Bk::EndLine, "connect", FakeArchiver::Packs, {}, "",
+         "error while backup:\rfailed: connect", false},
+        {"an entry is not packed", Bk::EndLine, Bk::EndLine, "", FakeArchiver::LosesAnEntry, {}, "",
+         "error while backup:\rnot every dump could be packed into TARGET", true},
+        {"disk full while packing", Bk::EndLine, Bk::EndLine, "", FakeArchiver::DiskFull, {}, "",
+         "error while backup:\rNo space left on device", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +282,8 @@ TEST_F(FlashBackupTest, EveryFailureReportsItsReasonKeepsTheOldFileAndClosesDown
             box.jffsPhase = c.jffs;
             box.rootPhase = c.root;
             box.failingCall = c.failingCall;
+            box.said = c.said;
+            box.shortDump = c.shortDump;
             archiver.outcome = c.pack;
             people.told.clear();
             QFile::remove(target);
@@ -274,7 +292,11 @@ TEST_F(FlashBackupTest, EveryFailureReportsItsReasonKeepsTheOldFileAndClosesDown
 
             run();
 
-            EXPECT_EQ(people.told, (std::vector<std::string>{"error: " + c.message}));
+            QString message = QString::fromStdString(c.message);
+            message.replace(QStringLiteral("TARGET"), target);
+            EXPECT_EQ(people.told, (std::vector<std::string>{"error: " + s(message)}));
+            // What the backup put into the box's /tmp goes, before the connection closes.
+            EXPECT_EQ(box.log.end()[-3], "remove /tmp/bk /tmp/goc /tmp/jimg /tmp/cimg");
             EXPECT_EQ(readFile(target), oldBackup ? "old backup" : "<missing>");
             const auto fetched = std::find(box.log.begin(), box.log.end(), "delete /tmp/jimg");
             EXPECT_EQ(fetched != box.log.end(), c.fetchedJffs);

@@ -1,5 +1,6 @@
 #include "flash/save_image_dialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -48,6 +49,15 @@ TEST(SaveImageDialog, OffersTheNameInTheLastFolderAndRemembersTheChosenFolder)
     ASSERT_TRUE(dialog.run(QStringLiteral("My_Flash_Image_Backup.flash")));
     EXPECT_EQ(chooser.asked.at(1).folder, QStringLiteral("/elsewhere/"));
     EXPECT_EQ(dialog.fileName(), QStringLiteral("/third/mine.tkz"));
+}
+
+TEST(SaveImageDialog, TheFirstDialogOpensInTheHomeFolder)
+{
+    ScriptedChooser chooser;
+    QString lastDir;
+    SaveImageDialog dialog(chooser, lastDir, text);
+    EXPECT_FALSE(dialog.run(QStringLiteral("x")));
+    EXPECT_EQ(chooser.asked.at(0).folder, QDir::homePath());
 }
 
 TEST(SaveImageDialog, CancelChangesNothing)

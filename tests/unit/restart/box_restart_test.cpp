@@ -76,6 +76,8 @@ TEST(RestartButtons, AttachNeedsTheSessionAndIsFoundOnTheForm)
     QTemporaryDir dir;
     TForm1::Options options;
     options.programDir = dir.path();
+    options.configDir = dir.path();
+    options.dataDir = dir.path();
     options.keyFile = dir.filePath("key");
     TForm1 form(options);
     EXPECT_THROW(attachBoxRestart(form), std::logic_error);

@@ -22,64 +22,88 @@ struct NullSink : LineParserSink {
 
 } // namespace
 
-TEST(RbAnswer, SettlesOnFailureOrOnThePromptAfterRb)
+TEST(CommandAnswer, RbsStatusAndWhatTheShellSaid)
 {
     struct Case {
         const char* name;
         std::vector<std::string> lines;
-        bool settled;
+        bool echoed;
+        std::optional<int> status;
         std::optional<QString> failure;
     };
+    const std::string echo = "TK>/tmp/rb; echo TK_RB_STATUS=$?\r";
     const std::vector<Case> cases = {
-        {"no front panel", {"/tmp/rb\r", "failed open ..\r", "TK>"}, true, "failed open .."},
-        {"request refused", {"/tmp/rb\r", "FP_IOCTL_REBOOT sucks.\r", "TK>"}, true, "FP_IOCTL_REBOOT sucks."},
-        {"rb ended quietly", {"/tmp/rb\r", "TK>"}, true, std::nullopt},
-        {"a late prompt of the chmod before rb's echo", {"TK>", "/tmp/rb\r"}, false, std::nullopt},
-        {"late chmod prompt, then rb fails", {"TK>", "/tmp/rb\r", "failed open .."}, true, "failed open .."},
-        {"late echo and prompt of the chmod", {"chmod 755 /tmp/rb\r", "TK>", "/tmp/rb\r", "failed open .."},
-         true, "failed open .."},
-        {"echo behind the prompt", {"TK>/tmp/rb\r", "TK>"}, true, std::nullopt},
-        {"nothing yet", {"/tmp/rb\r"}, false, std::nullopt},
-        {"the prompt line after a failure changes nothing",
-         {"/tmp/rb", "failed open ..", "TK>FP_IOCTL_REBOOT sucks."}, true, "failed open .."},
+        {"restarted", {echo, "TK_RB_STATUS=0\r", "TK>"}, true, 0, std::nullopt},
+        {"no front panel", {echo, "failed open ..\r", "TK_RB_STATUS=1\r"}, true, 1, "failed open .."},
+        {"request refused", {echo, "FP_IOCTL_REBOOT sucks.\r", "TK_RB_STATUS=2\r"}, true, 2,
+         "FP_IOCTL_REBOOT sucks."},
+        {"not allowed to run", {echo, "/bin/sh: /tmp/rb: Permission denied\r", "TK_RB_STATUS=126\r"}, true, 126,
+         "/bin/sh: /tmp/rb: Permission denied"},
+        {"a box of another kind", {echo, "/tmp/rb: line 1: syntax error: unexpected \")\"", "TK_RB_STATUS=2"}, true,
+         2, "/tmp/rb: line 1: syntax error: unexpected \")\""},
+        {"failed without a word", {echo, "TK_RB_STATUS=9\r"}, true, 9, "rb ended with status 9"},
+        {"the box went down after the echo", {echo}, true, std::nullopt, std::nullopt},
+        {"late lines of the command before are not rb's", {"chmod: bad\r", "TK>", echo, "TK_RB_STATUS=0"}, true, 0,
+         std::nullopt},
+        {"nothing yet", {}, false, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        RbAnswer answer("/tmp/rb");
+        CommandAnswer answer(RbStatusTag);
         for (const std::string& line : c.lines)
             answer.line(line);
-        EXPECT_EQ(answer.settled(), c.settled) << c.name;
-        EXPECT_EQ(answer.failure(), c.failure) << c.name;
+        EXPECT_EQ(answer.echoed(), c.echoed) << c.name;
+        EXPECT_EQ(answer.status(), c.status) << c.name;
+        EXPECT_EQ(rbFailure(answer), c.failure) << c.name;
     }
 }
 
 // The status echo is run by a real POSIX shell, the way the box's shell runs it,
-// with stand-ins for the web request; the terminal's echo of the command line
-// must not be taken for the status.
-TEST(WebRequestStatus, ShellPrintsTheStatusAndTheEchoIsNotTakenForIt)
+// with stand-ins for the command; the terminal's echo of the command line must
+// not be taken for the status.
+TEST(CommandStatus, ShellPrintsTheStatusAndTheEchoIsNotTakenForIt)
 {
     struct Case {
-        QString request;
+        QString command;
         std::optional<int> status;
     };
-    const std::vector<Case> cases = {{"true", 0}, {"false", 1}, {"sh -c 'exit 8'", 8}};
-    for (const Case& c : cases) {
-        const QString line = withWebRequestStatus(c.request);
-        EXPECT_EQ(webRequestStatusIn(line.toStdString()), std::nullopt) << line.toStdString();
-        QProcess sh;
-        sh.start("/bin/sh", {"-c", line});
-        ASSERT_TRUE(sh.waitForFinished(10000));
-        const std::string out = sh.readAllStandardOutput().toStdString();
-        EXPECT_EQ(webRequestStatusIn(out), c.status) << line.toStdString() << " printed " << out;
+    const std::vector<Case> cases = {{"true", 0}, {"false", 1}, {"sh -c 'exit 8'", 8}, {"/nonexistent/rb", 127}};
+    for (std::string_view tag : {RbStatusTag, WebRequestStatusTag}) {
+        for (const Case& c : cases) {
+            const QString line = withStatus(c.command, tag);
+            EXPECT_EQ(statusIn(line.toStdString(), tag), std::nullopt) << line.toStdString();
+            QProcess sh;
+            sh.start("/bin/sh", {"-c", line});
+            ASSERT_TRUE(sh.waitForFinished(10000));
+            const std::string out = sh.readAllStandardOutput().toStdString();
+            EXPECT_EQ(statusIn(out, tag), c.status) << line.toStdString() << " printed " << out;
+        }
+        EXPECT_EQ(statusIn("TK>", tag), std::nullopt);
     }
-    EXPECT_EQ(webRequestStatusIn("TK>"), std::nullopt);
 }
 
-TEST(WebRequestStatus, WgetErrorLines)
+TEST(WebRequestStatus, WgetErrorLinesTellARefusalFromABoxGoingDown)
 {
     EXPECT_EQ(wgetErrorIn("wget: server returned error: HTTP/1.0 401 Unauthorized\r"),
               QString("wget: server returned error: HTTP/1.0 401 Unauthorized"));
     EXPECT_EQ(wgetErrorIn("TK>wget -O /dev/null 'http://root:pw@1.2.3.4/x'"), std::nullopt);
     EXPECT_EQ(wgetErrorIn("Connecting to 1.2.3.4 (1.2.3.4:80)"), std::nullopt);
+
+    struct Case {
+        const char* line;
+        WebAnswer answer;
+    };
+    const Case cases[] = {
+        {"wget: server returned error: HTTP/1.0 401 Unauthorized", WebAnswer::Refused},
+        {"wget: server returned error: HTTP/1.0 403 Forbidden", WebAnswer::Refused},
+        {"wget: server returned error: HTTP/1.0 404 Not Found", WebAnswer::Refused},
+        {"wget: can't connect to remote host (10.0.0.2): Connection refused", WebAnswer::Refused},
+        {"wget: bad address 'box'", WebAnswer::Refused},
+        {"wget: error getting response", WebAnswer::Restarting},
+        {"wget: error getting response: Connection reset by peer", WebAnswer::Restarting},
+        {"wget: short read", WebAnswer::Restarting},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(webAnswerOf(QString::fromLatin1(c.line)), c.answer) << c.line;
 }
 
 TEST(LineWatch, ChainsTheObserverBeforeAndPutsItBack)

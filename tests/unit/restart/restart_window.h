@@ -23,6 +23,8 @@ struct RestartWindow {
     {
         TForm1::Options options;
         options.programDir = dir.path();
+        options.configDir = dir.path();
+        options.dataDir = dir.path();
         options.systemTemp = dir.path();
         options.keyFile = dir.filePath("key");
         form = std::make_unique<TForm1>(options);

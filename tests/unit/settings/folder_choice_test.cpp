@@ -28,6 +28,13 @@ QString makeFolder(const QTemporaryDir& base, const QString& name, const QString
     return path;
 }
 
+// The label is as wide as its text and ends inside its page.
+void expectShownWhole(const QLabel* label)
+{
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    EXPECT_LE(label->geometry().right(), label->parentWidget()->width());
+}
+
 void chooseFolder(SettingsProgram& program, const QString& fileInIt)
 {
     program.people.choices << fileInIt;
@@ -47,6 +54,7 @@ TEST(SettingsFolderChoice, AValidFolderWithoutSatelliteListIsChosenWithAWarning)
     const FileChoice& offered = program.people.offered.first();
     EXPECT_EQ(offered.title, form.GetStr(111));
     EXPECT_EQ(offered.filter, "Dreambox Bouquets & Settings (*.xml *.tv *.radio *.epl)");
+    EXPECT_EQ(offered.initialFolder, QDir::homePath()) << "the first time: the user's home folder";
 
     ASSERT_EQ(program.people.asked.size(), 1);
     EXPECT_EQ(program.people.asked[0].message, form.GetStr(93));
@@ -60,10 +68,26 @@ TEST(SettingsFolderChoice, AValidFolderWithoutSatelliteListIsChosenWithAWarning)
     EXPECT_TRUE(form.SB_inviaSettings->isEnabled());
     EXPECT_EQ(form.LB_cartellaSettings->text(), settings::shortFolderDisplay(folder));
     EXPECT_EQ(form.LB_cartellaSettings->toolTip(), folder);
+    expectShownWhole(form.LB_cartellaSettings);
 
     // The next choice opens where this one was made.
     chooseFolder(program, QString());
     EXPECT_EQ(program.people.offered.last().initialFolder, folder + "/");
+}
+
+TEST(SettingsFolderChoice, ALongFolderShowsItsEndWithTheMiddleLeftOut)
+{
+    QTemporaryDir lists;
+    SettingsProgram program;
+    const QString name = "channel lists of the receiver in the living room, kept since the first one";
+    const QString folder = makeFolder(lists, name, {"userbouquet.1.tv", "satellites.xml"});
+    chooseFolder(program, folder + "/satellites.xml");
+
+    const QLabel* label = program.form().LB_cartellaSettings;
+    expectShownWhole(label);
+    EXPECT_TRUE(label->text().endsWith("the first one")) << label->text().toStdString();
+    EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_EQ(label->toolTip(), folder);
 }
 
 TEST(SettingsFolderChoice, AFolderWithOnlyACapitalisedBouquetIsRefused)

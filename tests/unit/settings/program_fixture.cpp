@@ -47,6 +47,8 @@ void SettingsProgram::start()
 {
     TForm1::Options options;
     options.programDir = programDir_;
+    options.configDir = programDir_;
+    options.dataDir = userDataDir();
     options.keyFile = programDir_ + QStringLiteral("/key");
     options.systemTemp = programDir_;
     form_ = startProgram(options);

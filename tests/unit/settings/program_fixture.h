@@ -23,7 +23,9 @@ public:
     ~SettingsProgram();
 
     QString programDir() const { return programDir_; }
-    QString lastSettingsDir() const { return programDir_ + QStringLiteral("/My Last Settings"); }
+    // The user's data folder (made by the first receive) and the last receive in it.
+    QString userDataDir() const { return programDir_ + QStringLiteral("/user data"); }
+    QString lastSettingsDir() const { return userDataDir() + QStringLiteral("/My Last Settings"); }
 
     TForm1& form() { return *form_; }
     settings::SettingsPage& page() { return *page_; }

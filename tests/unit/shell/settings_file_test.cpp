@@ -140,7 +140,8 @@ TEST_F(SettingsFileTest, DamagedFileKeepsDefaultsForWhatCannotBeRead)
     const Case cases[] = {
         {"language not a number", "x\r\nadmin\r\npw\r\nbox\r\n\r\n\r\n\r\n\r\n1\r\n/a.img\r\n", 0, "admin", {"/a.img"}},
         {"count not a number", "1\r\nadmin\r\npw\r\nbox\r\n\r\n\r\n\r\n\r\nmany\r\n/a.img\r\n", 1, "admin", {}},
-        {"shorter than its count", "1\r\nadmin\r\npw\r\nbox\r\n\r\n\r\n\r\n\r\n4\r\n/a.img\r\n/b.img", 1, "admin", {"/a.img", "/b.img"}},
+        {"shorter than its count", "1\r\nadmin\r\npw\r\nbox\r\n\r\n\r\n\r\n\r\n4\r\n/a.img\r\n/b.img\r\n\r\n## EOF\r\n", 1, "admin", {"/a.img", "/b.img"}},
+        {"cut before its trailer", "1\r\nadmin\r\npw\r\nbox\r\n\r\n\r\n\r\n\r\n4\r\n/a.img\r\n/b.img", 1, "admin", {"/a.img", "/b.img"}},
         {"ends after the user", "1\r\nadmin", 1, "admin", {}},
         {"LF line ends only", "1\nadmin\npw\nbox\n\n\n\n\n1\n/a.img\n", 1, "admin", {"/a.img"}},
     };

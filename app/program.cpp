@@ -1,0 +1,33 @@
+#include "program.h"
+
+#include "flash/flash_page.h"
+#include "multiboot/multiboot_page.h"
+#include "settings/settings_page.h"
+#include "shell/help/help_and_links.h"
+#include "shell/program_start.h"
+#include "shell/restart/box_restart.h"
+#include "shell/session/box_session.h"
+#include "shell/terminal/attach_terminal.h"
+
+#include <QApplication>
+
+namespace tk {
+
+int runProgram(const TForm1::Options& options, const std::function<void(TForm1&)>& prepare)
+{
+    auto form = startProgram(options);
+    if (form->Terminated)
+        return 0;
+    attachBoxSession(*form);
+    attachBoxRestart(*form);
+    attachHelpAndLinks(*form);
+    attachTerminalWindow(*form);
+    attachFlashPage(*form);
+    multiboot::attachMultibootPage(*form);
+    settings::attachSettingsPage(*form);
+    if (prepare)
+        prepare(*form);
+    return QApplication::exec();
+}
+
+} // namespace tk

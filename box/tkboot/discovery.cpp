@@ -1,0 +1,142 @@
+#include "discovery.h"
+
+#include "../common/lines.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tkboot {
+
+namespace {
+
+bool keptByNameCleaning(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+           c == '.' || c == '=' || c == '{' || c == '}' || c >= 0x80;
+}
+
+void appendText(char* out, int capacity, const char* text)
+{
+    int n = static_cast<int>(strlen(out));
+    while (*text && n < capacity - 1)
+        out[n++] = *text++;
+    out[n] = 0;
+}
+
+bool isFolder(const char* folder, const char* name)
+{
+    char path[128] = {};
+    appendText(path, sizeof path, folder);
+    appendText(path, sizeof path, "/");
+    appendText(path, sizeof path, name);
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void skipRestOfLine(box::LineReader& reader)
+{
+    char rest[128];
+    while (reader.next(rest, sizeof rest - 1)) {
+        size_t n = strlen(rest);
+        if (n > 0 && rest[n - 1] == '\n')
+            return;
+    }
+}
+
+const char kStick[] = "/mnt/usb/tkboot";
+const char kDisk[] = "/hdd/tkboot";
+
+// Mounts a device, lists its tkboot folder into `reply` and adds the images found there.
+void listDevice(EntryTable& table, const char* mount, const char* list, const char* reply, const char* folder,
+                const char* remembered)
+{
+    ::system(mount);
+    ::system(list);
+    int fd = ::open(reply, O_RDONLY);
+    if (fd >= 0) {
+        addListedImages(table, fd, folder, remembered);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+bool isCleanImageName(const char* name)
+{
+    size_t n = strlen(name);
+    if (n < 1 || n > 31 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!keptByNameCleaning(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+bool setFlashEntry(EntryTable& table, const char* release)
+{
+    table.text[0][0] = 0;
+    appendText(table.text[0], kNameField, "FlashImage");
+    if (release) {
+        appendText(table.text[0], kNameField, " - ");
+        appendText(table.text[0], kNameField, release);
+    }
+    return release && strcmp(release, "2.4.20") == 0;
+}
+
+void addListedImages(EntryTable& table, int listingFd, const char* folder, const char* remembered)
+{
+    box::LineReader reader(listingFd);
+    constexpr unsigned kLimit = 127;
+    char piece[kLimit + 1];
+    while (reader.next(piece, kLimit)) {
+        // A longer line is one name too long for an entry: its rest is no name of its own.
+        if (strlen(piece) == kLimit && piece[kLimit - 1] != '\n')
+            skipRestOfLine(reader);
+        box::cutControlChars(piece);
+        if (!isCleanImageName(piece) || !isFolder(folder, piece) || table.last + 1 >= kMaxEntries)
+            continue;
+        ++table.last;
+        strcpy(table.text[table.last], piece);
+        if (strcmp(piece, remembered) == 0)
+            table.preselected = table.last;
+    }
+}
+
+bool discoverImages(EntryTable& table, const char* remembered)
+{
+    bool skipLogo = false;
+    ::system("uname -r > /tmp/rcf");
+    int fd = ::open("/tmp/rcf", O_RDONLY);
+    if (fd >= 0) {
+        char release[28];
+        box::LineReader(fd).next(release, 27);
+        box::cutControlChars(release);
+        skipLogo = setFlashEntry(table, release);
+        ::close(fd);
+    } else {
+        setFlashEntry(table, nullptr);
+    }
+
+    listDevice(table, "mount /dev/scsi/host0/bus0/target0/lun0/disc /mnt/usb || "
+                      "mount /dev/scsi/host0/bus0/target0/lun0/part1 /mnt/usb",
+               "[ -d /mnt/usb/tkboot ] && ls -1 /mnt/usb/tkboot > /tmp/rc0", "/tmp/rc0", kStick, remembered);
+    table.firstHdd = table.last + 1;
+    listDevice(table, "mount /dev/ide/host0/bus0/target0/lun0/part1 /hdd || "
+                      "mount /dev/ide/host0/bus0/target0/lun0/disc /hdd",
+               "[ -d /hdd/tkboot ] && ls -1 /hdd/tkboot > /tmp/rc1", "/tmp/rc1", kDisk, remembered);
+    ::system("rm -f /tmp/rc*");
+    return skipLogo;
+}
+
+void imageFolderOf(const EntryTable& table, int entry, char* out, int capacity)
+{
+    out[0] = 0;
+    appendText(out, capacity, entry < table.firstHdd ? kStick : kDisk);
+    appendText(out, capacity, "/");
+    appendText(out, capacity, table.text[entry]);
+}
+
+}  // namespace tkboot

@@ -1,0 +1,223 @@
+#include "flash/flash_restore.h"
+
+#include "archive/tunzip.h"
+#include "flash/backup_window.h"
+#include "flash/flash_backup.h"
+#include "flash/restart_pause.h"
+#include "flash/restore_checks.h"
+#include "shell/connection/box_connection.h"
+#include "shell/error_text.h"
+#include "shell/main_form.h"
+#include "shell/people.h"
+#include "shell/wait_form.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tk {
+
+namespace {
+
+enum Text {
+    kTextVerifyErrors = 44,
+    kTextConnected = 43,
+    kTextPleaseWait = 54,
+    kTextReallyRestore = 193,
+    kTextRestoreTitle = 201,
+    kTextUnpacking = 202,
+    kTextRestoreDone = 204,
+    kTextTransfer = 207,
+    kTextErasingJffs = 209,
+    kTextWritingJffs = 210,
+    kTextErasingRoot = 211,
+    kTextWritingRoot = 212,
+    kTextRestarting = 213,
+    kTextWaitForStart = 214,
+};
+
+const QString kDQ = QStringLiteral("\"");
+constexpr int kWaitPassMs = 5;
+
+// Ends the restore with "error while restore" and the reason behind it.
+class RestoreFailed : public Error {
+public:
+    explicit RestoreFailed(const QString& why)
+        : Error(QLatin1String(kRestoreErrorText) + (why.isEmpty() ? QString() : '\r' + why))
+    {
+    }
+};
+
+// A backup that must not reach the flash; told as it stands.
+class BackupRefused : public Error {
+public:
+    using Error::Error;
+};
+
+std::string pathOf(const QString& file) { return QFile::encodeName(file).toStdString(); }
+
+} // namespace
+
+FlashRestore::FlashRestore(TForm1& form, BoxConnection& connection, archive::TUnZip& unzip)
+    : m_form(form), m_conn(connection), UnZip1(unzip)
+{
+}
+
+void FlashRestore::run(const QString& archivePath)
+{
+    const QString name = QFileInfo(archivePath).fileName();
+    if (m_form.MyDlg(m_form.GetStr(kTextReallyRestore) + ' ' + kDQ + name + kDQ + '?', Question::Confirmation,
+                     Question::YesNo, 0, 64)
+        != Question::ResultYes)
+        return;
+
+    WaitFormBackupWindow window(*m_form.WAITform);
+    window.open(m_form.GetStr(kTextRestoreTitle), m_form.GetStr(kTextPleaseWait));
+    QString failure;
+    bool finished = false;
+    try {
+        if (m_conn.TempDirAndConnect(0)) {
+            restore(archivePath);
+            finished = true;
+        }
+    } catch (const Error& error) {
+        failure = error.text();
+    } catch (const std::exception& error) {
+        failure = RestoreFailed(QString::fromUtf8(error.what())).text();
+    }
+
+    RunState& state = m_conn.state();
+    state.ShowTransfer = false;
+    state.RestoreState = 0;
+    state.RestoreErrorLine.clear();
+    m_conn.TempDirAndConnect(1);
+    window.close();
+
+    if (!failure.isEmpty()) {
+        people().tell({unhandledErrorText(failure), true});
+    } else if (finished) {
+        const QString verify = state.VerifyErrors > 0 ? '(' + QString::number(state.VerifyErrors) + ' '
+                                                            + m_form.GetStr(kTextVerifyErrors) + ')'
+                                                      : QString();
+        m_form.MyDlg(m_form.GetStr(kTextRestoreDone) + '\r' + verify + '\r' + m_form.GetStr(kTextRestarting) + '\r'
+                         + m_form.GetStr(kTextWaitForStart),
+                     Question::Information, Question::Ok, 0, 0);
+    }
+}
+
+void FlashRestore::restore(const QString& archivePath)
+{
+    RunState& state = m_conn.state();
+    TWAITform& wait = *m_form.WAITform;
+    WaitFormBackupWindow window(wait);
+
+    window.setMessage(m_form.GetStr(kTextConnected));
+    if (m_form.StandByCheckBox->isChecked())
+        m_conn.sendWebRequest(QStringLiteral("/cgi-bin/admin?command=standby"), 2000);
+
+    window.setMessage(m_form.GetStr(kTextUnpacking));
+    state.VerifyErrors = 0;
+    unpack(archivePath);
+
+    m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
+    const QString localRe = m_conn.writeResource(QStringLiteral("RE"), QStringLiteral("re"));
+    m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/re"));
+    m_conn.uploadResource(QStringLiteral("RB"), QStringLiteral("dt.2"), QStringLiteral("/tmp/rb"));
+    m_conn.sendCommand(QStringLiteral("chmod 755 /tmp/rb /tmp/re"));
+
+    state.RestoreState = 1;
+    state.RestoreErrorLine.clear();
+    window.setMessage(m_form.GetStr(kTextTransfer));
+    upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg"), kJffsDumpSize);
+
+    window.showBar();
+    window.setMessage(m_form.GetStr(kTextErasingJffs));
+    state.PromptSeen = false;
+    m_conn.TelnetString(QStringLiteral("/tmp/re"), true);
+    awaitRe(1);
+    window.setMessage(m_form.GetStr(kTextWritingJffs));
+    window.showBar();
+    awaitRe(2);
+
+    m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg"));
+    window.setMessage(m_form.GetStr(kTextTransfer));
+    upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"), kRootDumpSize);
+    // The go-on signal lets re read /tmp/cimg: only once all of it is on the box, and only
+    // while re still waits for it.
+    if (m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")) != kRootDumpSize)
+        throw RestoreFailed(QStringLiteral("the root partition's dump did not arrive whole on the box"));
+    failUnlessReRuns();
+
+    window.setMessage(m_form.GetStr(kTextErasingRoot));
+    window.showBar();
+    m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc"));
+    awaitRe(3);
+    window.setMessage(m_form.GetStr(kTextWritingRoot));
+    window.showBar();
+    awaitRe(4);
+
+    // re starts rb, which restarts the box; the pause ends early once the box has gone.
+    awaitBoxRestart(m_conn);
+}
+
+// Unpacks the archive into the temporary folder and refuses it, before anything reaches the
+// box, unless both dumps came out whole.
+void FlashRestore::unpack(const QString& archivePath)
+{
+    m_conn.state().LastZipProgress = -1;
+    UnZip1.SetArcName(pathOf(archivePath));
+    UnZip1.SetExtrPath(pathOf(m_form.TempDir));
+    UnZip1.Files().clear();
+    WaitFormBackupWindow(*m_form.WAITform).showBar();
+    UnpackOutcome outcome;
+    try {
+        outcome.extracted = UnZip1.Extract();
+        outcome.hadProblems = UnZip1.HadProblems();
+    } catch (const std::exception& error) {
+        m_form.TkDebug(QStringLiteral("restore: unpacking failed: ") + QString::fromUtf8(error.what()));
+    }
+    const QString why = whyDumpsCannotBeRestored(outcome, m_form.TempDir);
+    if (!why.isEmpty())
+        throw BackupRefused(QStringLiteral("The backup file ") + kDQ + QFileInfo(archivePath).fileName() + kDQ
+                            + QStringLiteral(" cannot be restored: ") + why
+                            + QStringLiteral(".\rNothing has been written to the box."));
+}
+
+void FlashRestore::upload(const QString& local, const QString& boxPath, int expectedBytes)
+{
+    RunState& state = m_conn.state();
+    state.ExpectedBytes = expectedBytes;
+    state.ShowTransfer = true;
+    QCoreApplication::processEvents();
+    m_conn.IdFTP1().put(local, boxPath);
+    state.ShowTransfer = false;
+    QFile::remove(local);
+}
+
+// Waits while re is in the given phase. An error line of re, or the prompt coming back
+// before re has finished, ends the restore; so does a lost connection.
+void FlashRestore::awaitRe(int whilePhase)
+{
+    RunState& state = m_conn.state();
+    try {
+        m_conn.waitUntil([&] { return state.RestoreState != whilePhase || state.PromptSeen; }, kWaitPassMs);
+    } catch (const ConnectionLost& lost) {
+        throw RestoreFailed(QString::fromUtf8(lost.what()));
+    }
+    if (state.RestoreState == whilePhase || state.RestoreState == -1)
+        failUnlessReRuns();
+    if (state.RestoreState == whilePhase)
+        throw RestoreFailed(QStringLiteral("The restorer ended before it had finished."));
+}
+
+void FlashRestore::failUnlessReRuns()
+{
+    const RunState& state = m_conn.state();
+    if (state.RestoreState == -1)
+        throw RestoreFailed(QString::fromStdString(state.RestoreErrorLine));
+    if (state.PromptSeen && state.RestoreState < 5)
+        throw RestoreFailed(QStringLiteral("The restorer ended before it had finished."));
+}
+
+} // namespace tk

@@ -1,0 +1,40 @@
+#pragma once
+// Writing a flash backup back into the box: the archive is unpacked on the PC and checked,
+// re and rb go to the box, then the jffs2 dump; re erases and writes the jffs2 partition and
+// waits for the go-on signal, which is given only once the root dump is complete on the box;
+// re then erases and writes the root partition with a read-back of every chunk and restarts
+// the box. Every failure is told with re's own line: the box may no longer start, and the
+// user must know which partition was left half written.
+#include <QString>
+
+class TForm1;
+
+namespace tk {
+
+class BoxConnection;
+namespace archive {
+class TUnZip;
+}
+
+inline constexpr const char* kRestoreErrorText = "error while restore";
+
+class FlashRestore {
+public:
+    FlashRestore(TForm1& form, BoxConnection& connection, archive::TUnZip& unzip);
+
+    // Flash_Restore: from the confirmation to the closing message.
+    void run(const QString& archivePath);
+
+private:
+    void restore(const QString& archivePath);
+    void unpack(const QString& archivePath);
+    void upload(const QString& local, const QString& boxPath, int expectedBytes);
+    void awaitRe(int whilePhase);
+    void failUnlessReRuns();
+
+    TForm1& m_form;
+    BoxConnection& m_conn;
+    archive::TUnZip& UnZip1;
+};
+
+} // namespace tk

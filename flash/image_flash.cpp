@@ -1,0 +1,246 @@
+#include "flash/image_flash.h"
+
+#include "flash/restart_pause.h"
+#include "shell/connection/box_connection.h"
+#include "shell/error_text.h"
+#include "shell/main_form.h"
+#include "shell/people.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QUrl>
+
+namespace tk {
+
+namespace {
+
+enum Text {
+    kTextWriteThisImage = 26,
+    kTextFlashFailed = 30,
+    kTextNowWriting = 35,
+    kTextConnectedTo = 36,
+    kTextTheImage = 40,
+    kTextHasBeenWritten = 41,
+    kTextVerifyErrors = 44,
+    kTextTvFlashing = 45,
+    kTextTvDoNotSwitchOff = 46,
+};
+
+constexpr int kIconRunning = 0;
+constexpr int kIconDone = 1;
+constexpr int kIconFailed = 2;
+constexpr int kWaitPassMs = 10;
+constexpr int kWebWaitMs = 2000;
+
+const QString kDQ = QStringLiteral("\"");
+
+class FlashFailed : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace
+
+QString percentEncodedName(const QString& fileName)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+}
+
+QString timeTakenText(int seconds, const std::function<QString(int)>& text)
+{
+    return text(37) + ' ' + QString::number(seconds / 60) + ' ' + text(38) + ' '
+           + QString::number(seconds % 60) + ' ' + text(39);
+}
+
+ImageFlash::ImageFlash(TForm1& form, BoxConnection& connection, int& elapsedSeconds)
+    : m_form(form), m_conn(connection), m_elapsed(elapsedSeconds)
+{
+}
+
+void ImageFlash::run(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    m_elapsed = 0;
+    if (m_form.MyDlg(m_form.GetStr(kTextWriteThisImage) + ' ' + kDQ + name + kDQ + '?',
+                     Question::Confirmation, Question::YesNo, 0, 0)
+        != Question::ResultYes)
+        return;
+
+    m_form.LB_flash->setText(m_form.GetStr(kTextNowWriting) + ' ' + kDQ + name + kDQ);
+    m_form.flashtimer->start();
+    m_form.Timer1->start();
+
+    try {
+        flash(path);
+    } catch (const std::exception& error) {
+        if (m_runningIcon)
+            m_form.setImageBitmap(m_runningIcon, kIconFailed);
+        m_conn.state().ShowTransfer = false;
+        m_conn.state().FlashRunning = false;
+        stopBlinking(false);
+        m_conn.TempDirAndConnect(1);
+        const QString text = dynamic_cast<const FlashFailed*>(&error)
+                                 ? QString::fromUtf8(error.what())
+                                 : m_form.GetStr(kTextFlashFailed) + '\r' + QString::fromUtf8(error.what());
+        people().tell({unhandledErrorText(text), true});
+    }
+}
+
+void ImageFlash::flash(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    RunState& state = m_conn.state();
+
+    state.FlashRunning = false;
+    beginRow(m_form.IM_step0, m_form.LBL_step_0);
+    if (!m_conn.TempDirAndConnect(0)) {
+        m_form.setImageBitmap(m_form.IM_step0, kIconFailed);
+        m_runningIcon = nullptr;
+        m_form.LBL_step_0B->setStyleSheet(QStringLiteral("color: red;"));
+        m_form.LBL_step_0B->setText(m_form.GetStr(kTextFlashFailed));
+        stopBlinking(false);
+        return;
+    }
+    if (m_form.StandByCheckBox->isChecked())
+        m_conn.sendWebRequest(QStringLiteral("/cgi-bin/admin?command=standby"), kWebWaitMs);
+
+    m_form.LBL_step_0B->setStyleSheet(QStringLiteral("color: green;"));
+    m_form.LBL_step_0B->setText(m_form.GetStr(kTextConnectedTo) + ' ' + m_form.IP->text());
+    endRow(m_form.IM_step0, m_form.LBL_step_0);
+    m_form.FirmRecenti(path, true);
+    m_conn.SetPercento(0);
+
+    const QString localEr = m_conn.writeResource(QStringLiteral("ER"), QStringLiteral("dt.1"));
+    const QString localRb = m_conn.writeResource(QStringLiteral("RB"), QStringLiteral("dt.2"));
+    m_conn.IdFTP1().put(localEr, QStringLiteral("/tmp/er"));
+    if (m_form.DefaultSettingsDir)
+        m_conn.SetPercento(10);
+    m_conn.IdFTP1().put(localRb, QStringLiteral("/tmp/rb"));
+    m_conn.sendCommand(QStringLiteral("chmod 755 /tmp/rb /tmp/er"));
+    if (m_form.DefaultSettingsDir)
+        m_conn.SetPercento(20);
+    QFile::remove(localEr);
+    QFile::remove(localRb);
+
+    m_conn.sendWebRequest(QStringLiteral("/cgi-bin/xmessage?timeout=360&caption=Tunerkeeper%20Ovix&body=")
+                              + m_form.GetStr(kTextTvFlashing) + QStringLiteral("%20") + percentEncodedName(name)
+                              + QStringLiteral(".%20%20%20%20") + m_form.GetStr(kTextTvDoNotSwitchOff),
+                          kWebWaitMs);
+
+    setBold(m_form.LBL_step_2, true);
+    m_conn.SetPercento(0);
+    beginRow(m_form.IM_step2, nullptr);
+    state.ExpectedBytes = static_cast<int32_t>(QFileInfo(path).size());
+    state.ShowTransfer = true;
+    m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img"));
+    state.ShowTransfer = false;
+    endRow(m_form.IM_step2, m_form.LBL_step_2);
+
+    beginRow(m_form.IM_step3, m_form.LBL_step_3);
+    m_conn.sendCommand(QStringLiteral("rm -rf /var/.init"));
+    m_conn.sendCommand(QStringLiteral("rm -rf /var/tmp/init"));
+    endRow(m_form.IM_step3, m_form.LBL_step_3);
+
+    m_conn.SetPercento(0);
+    beginRow(m_form.IM_step4, nullptr);
+    state.FlashRunning = true;
+    state.FlashPercent = 0;
+    state.FlashEraseEnded = false;
+    state.FlashWriteEnded = false;
+    state.FlashErrorLine.clear();
+    state.PromptSeen = false;
+    m_conn.TelnetString(QStringLiteral("/tmp/er"), true);
+    setBold(m_form.LBL_step_4, true);
+    awaitEr(state.FlashEraseEnded);
+    endRow(m_form.IM_step4, m_form.LBL_step_4);
+
+    state.FlashPercent = 0;
+    beginRow(m_form.IM_step5, m_form.LBL_step_5);
+    // Until er's finish line: 99 % comes early on images of more than 100 chunks, and the
+    // last chunk may still be written again after a verify error.
+    awaitEr(state.FlashWriteEnded);
+    endRow(m_form.IM_step5, m_form.LBL_step_5);
+    state.FlashRunning = false;
+    m_conn.SetPercento(100);
+
+    // er starts rb, which restarts the box; the pause ends early once the box has gone.
+    beginRow(m_form.IM_step6, m_form.LBL_step_6);
+    awaitBoxRestart(m_conn);
+    try {
+        m_conn.IdFTP1().quit();
+    } catch (...) {
+    }
+    try {
+        m_conn.TnCnx1().close();
+    } catch (...) {
+    }
+    endRow(m_form.IM_step6, m_form.LBL_step_6);
+
+    stopBlinking(true);
+    const QString timeTaken = timeTakenText(m_elapsed, [this](int n) { return m_form.GetStr(n); });
+    m_form.LB_flash->setText(timeTaken);
+    const QString verify = state.VerifyErrors > 0 ? '(' + QString::number(state.VerifyErrors) + ' '
+                                                        + m_form.GetStr(kTextVerifyErrors) + ')'
+                                                  : QString();
+    m_form.MyDlg(m_form.GetStr(kTextTheImage) + ' ' + kDQ + name + kDQ + ' ' + m_form.GetStr(kTextHasBeenWritten)
+                     + '\r' + verify + '\r' + timeTaken,
+                 Question::Information, Question::Ok, 0, 0);
+}
+
+// Waits, showing er's percentage, until the phase has ended. er's fatal line, the prompt
+// coming back (er has ended) or the connection dropping ends the flash as failed.
+void ImageFlash::awaitEr(const bool& phaseEnded)
+{
+    RunState& state = m_conn.state();
+    const auto failedOrEnded = [&] {
+        m_conn.SetPercento(state.FlashPercent);
+        return phaseEnded || !state.FlashErrorLine.empty() || state.PromptSeen;
+    };
+    m_conn.waitUntil(failedOrEnded, kWaitPassMs);
+    if (phaseEnded)
+        return;
+    QString why = QString::fromStdString(state.FlashErrorLine);
+    if (why.isEmpty())
+        why = QStringLiteral("The image flasher ended before it had written the whole image.");
+    throw FlashFailed(m_form.GetStr(kTextFlashFailed) + '\r' + why);
+}
+
+void ImageFlash::beginRow(TImage* icon, QLabel* label)
+{
+    if (label)
+        setBold(label, true);
+    m_form.setImageBitmap(icon, kIconRunning);
+    m_runningIcon = icon;
+}
+
+void ImageFlash::endRow(TImage* icon, QLabel* label)
+{
+    setBold(label, false);
+    m_form.setImageBitmap(icon, kIconDone);
+    m_runningIcon = nullptr;
+}
+
+void ImageFlash::setBold(QLabel* label, bool bold)
+{
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->adjustSize();
+    if (label == m_form.LBL_step_2)
+        m_form.LBL_step_2B->move(label->x() + label->width() + 4, m_form.LBL_step_2B->y());
+}
+
+// The label stops in its visible state.
+void ImageFlash::stopBlinking(bool keepText)
+{
+    m_form.flashtimer->stop();
+    m_form.LB_flash->show();
+    if (!keepText)
+        m_form.LB_flash->clear();
+}
+
+} // namespace tk

@@ -1,0 +1,12 @@
+#pragma once
+// The pause at the end of an image flash or a restore, in which er or re starts rb and the box
+// restarts.
+namespace tk {
+
+class BoxConnection;
+
+// About two seconds; over as soon as the box has closed the command channel. Nothing that
+// happens meanwhile is an error: the flash has been written.
+void awaitBoxRestart(BoxConnection& connection);
+
+} // namespace tk

@@ -1,0 +1,229 @@
+// Writing a flash backup back into the simulated receiver: a backup made by the program
+// itself brings both partitions back byte for byte, the root dump is complete on the box
+// before re may read it, and a damaged backup never reaches the box.
+#include "flash_page_e2e.h"
+
+#include "shell/wait_form.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray unzipEntry(const QString& archive, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    unzip.waitForFinished(60000);
+    return unzip.readAllStandardOutput();
+}
+
+class FlashRestoreE2E : public FlashPageE2E {
+protected:
+    void SetUp() override
+    {
+        FlashPageE2E::SetUp();
+        if (!ready())
+            return;
+        backup = work.filePath(QStringLiteral("box.tkz"));
+        people.choices = QStringList{backup};
+        program->pressBackup();
+        ASSERT_TRUE(people.told.isEmpty());
+        ASSERT_TRUE(QFile::exists(backup));
+        people.asked.clear();
+        // The partitions change after the backup.
+        ASSERT_EQ(box->run("dd if=/dev/zero of=/dev/mtd/1 bs=65536 count=8 conv=notrunc 2>/dev/null && "
+                           "dd if=/dev/zero of=/dev/mtd/0 bs=65536 seek=20 count=8 conv=notrunc 2>/dev/null")
+                      .status,
+                  0);
+        changedJffs = partition(1);
+        changedRoot = partition(0);
+    }
+
+    QByteArray partition(int n) { return fileBytes(QString::fromStdString(box->path("/dev/mtd/" + std::to_string(n)).string())); }
+
+    void expectClosedDown()
+    {
+        EXPECT_TRUE(form().PageControl1->isEnabled());
+        EXPECT_FALSE(program->connection().inOperation());
+        EXPECT_EQ(program->connection().state().RestoreState, 0);
+        EXPECT_FALSE(program->connection().state().ShowTransfer);
+    }
+
+    void expectBoxUntouched()
+    {
+        EXPECT_TRUE(partition(1) == changedJffs);
+        EXPECT_TRUE(partition(0) == changedRoot);
+        for (const char* name : {"/tmp/re", "/tmp/rb", "/tmp/jimg", "/tmp/cimg", "/tmp/goc"})
+            EXPECT_FALSE(std::filesystem::exists(box->path(name))) << name;
+    }
+
+    QString backup;
+    QByteArray changedJffs, changedRoot;
+};
+
+TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
+{
+    const size_t backupHistory = box->tmpHistory().size();
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[0].message, text(193) + QStringLiteral(" \"box.tkz\"?"));
+    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
+    expectClosedDown();
+
+    // The go-on signal came after the root dump had arrived, and the box never held both.
+    bool sawCimg = false;
+    const std::vector<tk::TmpSnapshot> history = box->tmpHistory();
+    ASSERT_GT(history.size(), backupHistory);
+    for (auto snapshot = history.begin() + backupHistory; snapshot != history.end(); ++snapshot) {
+        const auto holds = [&](const char* name) {
+            return std::find(snapshot->names.begin(), snapshot->names.end(), name) != snapshot->names.end();
+        };
+        sawCimg = sawCimg || holds("cimg");
+        if (holds("goc")) {
+            EXPECT_TRUE(sawCimg && holds("cimg")) << "go-on signal before the root dump";
+        }
+        EXPECT_FALSE(holds("jimg") && holds("cimg"));
+    }
+    EXPECT_TRUE(sawCimg);
+}
+
+TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
+{
+    ASSERT_EQ(box->run("echo 7 > /etc/tksim/spoil_readback").status, 0);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[1].message,
+              text(204) + QStringLiteral("\r(1 ") + text(44) + QStringLiteral(")\r") + text(213) + '\r' + text(214));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+
+    struct Case {
+        const char* name;
+        std::string breakBox;
+        QString told;
+    } cases[] = {
+        {"verify error that never clears", "echo all > /etc/tksim/spoil_readback",
+         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!")},
+        {"erase failure", "rm /etc/tksim/spoil_readback; echo 2 > /etc/tksim/fail_erase",
+         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(box->run(c.breakBox).status, 0);
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes};
+        dropOnFlashPage(form(), {backup});
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told[0].text.startsWith(c.told)) << people.told[0].text.toStdString();
+        EXPECT_EQ(people.asked.size(), 1) << "no closing message";
+        expectClosedDown();
+        // re waits for the go-on signal or has ended; the next restart ends it.
+        box->run("echo request 2 >> /dev/dbox/fp0.log");
+    }
+}
+
+TEST_F(FlashRestoreE2E, DamagedBackupIsRefusedBeforeAnyUpload)
+{
+    const QByteArray whole = fileBytes(backup);
+    QByteArray flipped = whole;
+    flipped[52 + 30 + 4 + 4096] = char(flipped[52 + 30 + 4 + 4096] ^ 0x10);  // inside cimg's data
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"one flipped byte inside cimg", flipped},
+        {"cut short", whole.left(whole.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(backup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes};
+        dropOnFlashPage(form(), {backup});
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("\"box.tkz\" cannot be restored")))
+            << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("Nothing has been written to the box")));
+        expectBoxUntouched();
+        expectClosedDown();
+    }
+}
+
+TEST_F(FlashRestoreE2E, NoAtTheConfirmationSendsNothing)
+{
+    people.answers = {tk::Question::ResultNo};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_EQ(people.asked.size(), 1);
+    EXPECT_TRUE(people.told.isEmpty());
+    expectBoxUntouched();
+    EXPECT_TRUE(form().PageControl1->isEnabled());
+}
+
+TEST_F(FlashRestoreE2E, ReFailingEndsWithItsOwnLineBeforeTheRootPartition)
+{
+    ASSERT_EQ(box->run("mv /dev/mtd/1 /dev/mtd/1.away").status, 0);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\r*** JFFS WRITE OPEN ERROR!")))
+        << people.told[0].text.toStdString();
+    EXPECT_EQ(people.asked.size(), 1);
+    EXPECT_TRUE(partition(0) == changedRoot);
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/cimg")));
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/goc")));
+    expectClosedDown();
+}
+
+// Slow enough that the box is surely still writing the root partition when it dies.
+class SlowBoxFlashRestoreE2E : public FlashRestoreE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override { return slowBox(30); }
+};
+
+TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
+{
+    bool died = false;
+    TWAITform* wait = form().WAITform;
+    dieWhenBarMoves(wait->GA, *box, [&](int value) { return wait->LBL1->text() == text(212) && value > 10; }, died);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(died);
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rconnection to the box lost."));
+    EXPECT_EQ(people.asked.size(), 1);
+    expectClosedDown();
+}
+
+TEST_F(SlowBoxFlashRestoreE2E, ReEndingBeforeItsFinishLinesIsTold)
+{
+    bool killed = false;
+    TWAITform* wait = form().WAITform;
+    actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(212) && value > 10; },
+                    [this] { box->run("killall re"); }, killed);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(killed);
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rThe restorer ended before it had finished."));
+    EXPECT_EQ(people.asked.size(), 1);
+    expectClosedDown();
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+// Flashing a firmware image from the flash page against the simulated receiver: dropped from
+// the desktop or opened with the open button, the image ends up in the box's root partition,
+// the box is told on its TV screen and restarted, and every way er can fail ends the flash
+// with its reason instead of a hang.
+#include "flash_page_e2e.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ImageFlashE2E : public FlashPageE2E {
+protected:
+    void SetUp() override
+    {
+        FlashPageE2E::SetUp();
+        if (ready())
+            image = makeCramfsImage(work.path(), QStringLiteral("my image.img"), 900);
+    }
+
+    int icon(TImage* step) { return step->property("imageIndex").toInt(); }
+
+    void expectRootHoldsImage()
+    {
+        const QByteArray written = fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string()));
+        const QByteArray bytes = fileBytes(image);
+        ASSERT_GT(bytes.size(), 0);
+        EXPECT_TRUE(written.left(bytes.size()) == bytes) << "the root partition does not hold the image";
+    }
+
+    void expectFlashed()
+    {
+        ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+        ASSERT_EQ(people.asked.size(), 2);
+        EXPECT_EQ(people.asked[0].message, text(26) + QStringLiteral(" \"my image.img\"?"));
+        EXPECT_EQ(people.asked[0].kind, tk::Question::Confirmation);
+        const QString timeTaken = form().LB_flash->text();
+        EXPECT_TRUE(timeTaken.startsWith(text(37) + ' ')) << timeTaken.toStdString();
+        EXPECT_TRUE(timeTaken.endsWith(' ' + text(39)));
+        EXPECT_EQ(people.asked[1].message,
+                  text(40) + QStringLiteral(" \"my image.img\" ") + text(41) + QStringLiteral("\r\r") + timeTaken);
+        expectRootHoldsImage();
+        for (TImage* step : {form().IM_step0, form().IM_step2, form().IM_step3, form().IM_step4, form().IM_step5,
+                             form().IM_step6})
+            EXPECT_EQ(icon(step), 1) << step->objectName().toStdString();
+        EXPECT_EQ(form().LBL_step_0B->text(), text(36) + ' ' + QString::fromStdString(box->address()));
+        EXPECT_EQ(form().RecentFiles.newestFirst(), QStringList{image});
+        EXPECT_EQ(form().LB_recent->item(0)->text(), QStringLiteral("my image.img"));
+        EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5))) << "rb did not restart the box";
+        expectClosedDown();
+    }
+
+    void expectClosedDown()
+    {
+        EXPECT_TRUE(form().PageControl1->isEnabled());
+        EXPECT_FALSE(program->connection().inOperation());
+        EXPECT_FALSE(program->connection().state().FlashRunning);
+        EXPECT_FALSE(program->connection().state().ShowTransfer);
+        EXPECT_FALSE(form().flashtimer->isActive());
+        EXPECT_FALSE(form().LB_flash->isHidden()) << "the blinking stopped with the label hidden";
+    }
+
+    // The flash failed with `reason` in its message and the failed icon on `step`.
+    void expectFailed(const QString& reason, TImage* step)
+    {
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r')) << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.contains(reason)) << people.told[0].text.toStdString();
+        EXPECT_EQ(people.asked.size(), 1) << "no closing message after a failed flash";
+        EXPECT_EQ(icon(step), 2);
+        EXPECT_TRUE(form().LB_flash->text().isEmpty());
+        expectClosedDown();
+    }
+
+    QString image;
+};
+
+TEST_F(ImageFlashE2E, DroppedImageIsFlashedWithTvMessageStandbyAndRestart)
+{
+    form().StandByCheckBox->setChecked(true);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    expectFlashed();
+
+    const std::vector<tk::WebRequest> web = box->webLog();
+    ASSERT_EQ(web.size(), 2u);
+    EXPECT_EQ(web[0].path, "/cgi-bin/admin");
+    EXPECT_EQ(web[0].query, "command=standby");
+    EXPECT_EQ(web[1].path, "/cgi-bin/xmessage");
+    EXPECT_EQ(web[1].rawQuery, "timeout=360&caption=Tunerkeeper%20Ovix&body=T-45%20my%20image.img.%20%20%20%20T-46");
+    EXPECT_EQ(web[1].user, box->options().user);
+}
+
+TEST_F(ImageFlashE2E, RefusedFilesNeverReachTheBox)
+{
+    const QString tooLarge = work.filePath(QStringLiteral("large.img"));
+    {
+        QFile f(tooLarge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes = fileBytes(image);
+        bytes.append(QByteArray(0x600001 - bytes.size(), '\0'));
+        f.write(bytes);
+    }
+    const QString imageBackup = work.filePath(QStringLiteral("multi.tkz"));
+    {
+        QFile f(imageBackup);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("TUNERKEEPER MBKP") + QByteArray(100, '\0'));
+    }
+    dropOnFlashPage(form(), {tooLarge, imageBackup, work.path()});
+    ASSERT_EQ(people.asked.size(), 3);
+    EXPECT_EQ(people.asked[0].message, QStringLiteral("\"large.img\" ") + text(28) + '\r' + text(29));
+    EXPECT_EQ(people.asked[1].message, QStringLiteral("\"multi.tkz\"\r") + text(191) + '\r' + text(192));
+    EXPECT_EQ(people.asked[2].message, '"' + QFileInfo(work.path()).fileName() + QStringLiteral("\" ") + text(27));
+    for (const tk::Question& q : people.asked)
+        EXPECT_EQ(q.kind, tk::Question::Error);
+    EXPECT_TRUE(box->webLog().empty());
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/er")));
+    EXPECT_TRUE(form().RecentFiles.newestFirst().isEmpty());
+}
+
+TEST_F(ImageFlashE2E, ErFailingEndsWithItsOwnLine)
+{
+    struct Case {
+        const char* name;
+        std::string breakBox, mendBox;
+        QString reason;
+    } cases[] = {
+        {"erase device missing", "mv /dev/mtd/3 /dev/mtd/3.away", "mv /dev/mtd/3.away /dev/mtd/3",
+         QStringLiteral("*** MTD OPEN ERROR!")},
+        {"root device missing after the erase", "mv /dev/mtd/0 /dev/mtd/0.away", "mv /dev/mtd/0.away /dev/mtd/0",
+         QStringLiteral("*** MTD WRITE OPEN ERROR!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(box->run(c.breakBox).status, 0);
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes};
+        dropOnFlashPage(form(), {image});
+        expectFailed(c.reason, form().IM_step4);  // er checks everything before it erases
+        ASSERT_EQ(box->run(c.mendBox).status, 0);
+    }
+    EXPECT_EQ(form().RecentFiles.newestFirst(), QStringList{image}) << "entered once the connection worked";
+}
+
+TEST_F(ImageFlashE2E, VerifyErrorsAreCountedAndOneThatNeverClearsEndsTheFlash)
+{
+    ASSERT_EQ(box->run("echo 3 > /etc/tksim/spoil_readback").status, 0);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("\r(1 ") + text(44) + QStringLiteral(")\r")));
+    EXPECT_EQ(form().Lab_percento->text(), QStringLiteral("100% (1)"));
+    expectRootHoldsImage();
+
+    ASSERT_EQ(box->run("echo all > /etc/tksim/spoil_readback").status, 0);
+    people.asked.clear();
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    expectFailed(QStringLiteral("*** MTD VERIFY GAVE UP!"), form().IM_step5);
+    EXPECT_EQ(program->connection().state().VerifyErrors, 6) << "one chunk written 1 + 5 times";
+}
+
+TEST_F(ImageFlashE2E, DecliningSendsNothing)
+{
+    people.answers = {tk::Question::ResultNo};
+    dropOnFlashPage(form(), {image});
+    ASSERT_EQ(people.asked.size(), 1);
+    EXPECT_TRUE(people.told.isEmpty());
+    EXPECT_TRUE(box->webLog().empty());
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/er")));
+    EXPECT_TRUE(form().PageControl1->isEnabled());
+}
+
+// The box's lines arrive joined into few chunks: a fast flash whose phase ends come together.
+class JoinedLinesImageFlashE2E : public ImageFlashE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options options;
+        options.rechunk = tk::FakeBox::Rechunk::Join;
+        return options;
+    }
+};
+
+TEST_F(JoinedLinesImageFlashE2E, OpenButtonFlashesAndJoinedLinesDoNotHang)
+{
+    people.choices = QStringList{image};
+    people.answers = {tk::Question::ResultYes};
+    form().SB_FlashOpenImage->click();
+    ASSERT_EQ(people.offered.size(), 1);
+    EXPECT_EQ(people.offered[0].kind, tk::FileChoice::OpenFile);
+    EXPECT_EQ(people.offered[0].title, text(112));
+    EXPECT_EQ(people.offered[0].filter, QStringLiteral("Dreambox Images & backups (*.img *.tkz)"));
+    expectFlashed();
+    EXPECT_EQ(form().LastImageDir, work.path() + '/');
+}
+
+// Slow enough that the box is surely still writing when it dies.
+class SlowBoxImageFlashE2E : public ImageFlashE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override { return slowBox(40); }
+};
+
+TEST_F(SlowBoxImageFlashE2E, BoxDyingMidWriteEndsWithTheLostConnection)
+{
+    bool died = false;
+    dieWhenBarMoves(form().PBar_percento, *box,
+                    [this](int value) { return icon(form().IM_step5) == 0 && value > 0 && value < 90; }, died);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(died);
+    expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5);
+}
+
+TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)
+{
+    bool killed = false;
+    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step5) == 0 && value > 0; },
+                    [this] { box->run("killall er"); }, killed);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(killed);
+    expectFailed(QStringLiteral("The image flasher ended before it had written the whole image."), form().IM_step5);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// The program's simulated build as a newcomer uses it, with a scripted person at the window:
+// started by scripts/with-simulated-box in place of tunerkeeper-simulated, it backs the box
+// up into the file named by TK_DRIVER_BACKUP, receives the box's settings, closes the window
+// and prints what it saw. Exit 0 when both operations ended with their closing messages.
+#include "shell/testing/scripted_people.h"
+#include "simulated_box.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void say(const QString& line) { std::printf("%s\n", line.toLocal8Bit().constData()); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::unique_ptr<tk::ScriptedPeople> people;
+    bool done = false;
+    const int status = tk::runAgainstSimulatedBox(argc, argv, [&](TForm1& form) {
+        people = std::make_unique<tk::ScriptedPeople>();
+        people->choices << qEnvironmentVariable("TK_DRIVER_BACKUP");
+        QTimer::singleShot(0, &form, [&] {
+            form.SB_flashBackup->click();
+            form.SB_riceviSettings->click();
+            for (const tk::Question& q : people->asked)
+                say(QStringLiteral("asked: ") + QString(q.message).replace(u'\r', u'|'));
+            for (const tk::PlainMessage& m : people->told)
+                say(QStringLiteral("told: ") + QString(m.text).replace(u'\r', u'|'));
+            const QString received = form.DataDir + QStringLiteral("/My Last Settings");
+            say(QStringLiteral("received: ") + QDir(received).entryList(QDir::Files).join(u' '));
+            done = people->told.isEmpty() && people->asked.size() == 2
+                   && people->asked[0].message == form.GetStr(188)
+                   && people->asked[1].message.startsWith(form.GetStr(223));
+            form.close();
+        });
+    });
+    return status == 0 && done ? 0 : 1;
+}

@@ -1,0 +1,60 @@
+#include "multiboot/image_names.h"
+
+#include <gtest/gtest.h>
+
+namespace tk::multiboot {
+namespace {
+
+TEST(ImageNames, CheckStringTrimsAndReplacesWhatTheShellActsOn)
+{
+    struct Case {
+        QString in, out;
+    };
+    const Case cases[] = {
+        {"  my image  ", "my-image"},
+        {"\t\r\nname\x01\x1f", "name"},
+        {"a_b&c", "a-b-c"},
+        {"(v1.2)", "-v1.2-"},
+        {"keep-.={}AZaz09", "keep-.={}AZaz09"},
+        {"in\x01side\x7f", "in-side-"},
+        {QString::fromUtf8("Bild\xc3\xa4r \xe2\x82\xac"), QString::fromUtf8("Bild\xc3\xa4r-\xe2\x82\xac")},
+        {"   ", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckString(c.in), c.out) << c.in.toStdString();
+    // Every character of the shell's list, one by one.
+    for (QChar ch : QStringLiteral(" !\"#$%&'*+,/:<>?@\\^_()[];`|~"))
+        EXPECT_EQ(CheckString(u'a' + QString(ch) + u'b'), QStringLiteral("a-b")) << int(ch.unicode());
+}
+
+TEST(ImageNames, ClashesIgnoreCaseAndSkipTheOwnEntry)
+{
+    const QStringList images = {"alpha", "Beta", "gamma"};
+    EXPECT_EQ(clashingEntry(images, "BETA"), 1);
+    EXPECT_EQ(clashingEntry(images, "beta", 1), -1);
+    EXPECT_EQ(clashingEntry(images, "delta"), -1);
+    EXPECT_TRUE(namesClash("Alpha", "aLPHA"));
+    EXPECT_FALSE(namesClash("alpha", "alpha2"));
+}
+
+TEST(ImageNames, NewNamesTheLoaderCannotHandleAreRefused)
+{
+    const QString longest(kMaxImageNameLength, u'x');
+    struct Case {
+        QString name;
+        NameRefusal refusal;
+    };
+    const Case cases[] = {
+        {"", NameRefusal::Empty},        {".", NameRefusal::Empty},
+        {"..", NameRefusal::Empty},      {".hidden", NameRefusal::Hidden},
+        {"ok.img", NameRefusal::None},   {longest, NameRefusal::None},
+        {longest + u'x', NameRefusal::TooLong},
+        // Counted in the bytes the box stores.
+        {QString(16, QChar(0xe4)), NameRefusal::TooLong},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(refusalOf(c.name), c.refusal) << c.name.toStdString();
+}
+
+} // namespace
+} // namespace tk::multiboot
