@@ -268,7 +268,9 @@ TEST(FakeBoxFaults, RechunkModesReachTheClient)
 TEST(FakeBoxFaults, DownLeavesNothingBehind)
 {
     TK_REQUIRE_FAKEBOX();
-    auto box = tk::FakeBox::up();
+    tk::FakeBox::Options withStick;
+    withStick.usbFreeKb = 1000; // a loop device that must go with the box
+    auto box = tk::FakeBox::up(withStick);
     const BoxTrace trace = traceOf(*box);
     ASSERT_GT(trace.init, 0);
     ASSERT_FALSE(trace.initStart.empty());
@@ -277,7 +279,8 @@ TEST(FakeBoxFaults, DownLeavesNothingBehind)
     ASSERT_TRUE(t.login("root", "quilpane"));
     t.send("sleep 600 &\r");
     box->run("sleep 600 >/dev/null 2>&1 &");
-    ASSERT_FALSE(leftoversOf(trace).empty());
+    const std::string up = leftoversOf(trace);
+    ASSERT_NE(up.find("loop device"), std::string::npos) << up;
 
     // Looked at while the box still holds its address, so no other box can be there.
     EXPECT_NO_THROW(box->down());
