@@ -12,6 +12,7 @@
 #include "flash/image_flash.h"
 #include "shell/connection/box_connection.h"
 #include "shell/drag_drop_panel.h"
+#include "shell/image_dialog.h"
 #include "shell/main_form.h"
 #include "shell/people.h"
 #include "shell/recent_list.h"
@@ -37,7 +38,6 @@ enum Text {
     kTextNotValid = 27,
     kTextTooLarge = 28,
     kTextImageLimit = 29,
-    kTextOpenImageTitle = 112,
     kTextIsImageBackup = 191,
     kTextUseMultibootPage = 192,
 };
@@ -122,16 +122,9 @@ void FlashPage::Flash_Restore(const QString& filename)
 
 void FlashPage::SB_FlashOpenImageClick()
 {
-    FileChoice choice;
-    choice.kind = FileChoice::OpenFile;
-    choice.title = m_form.GetStr(kTextOpenImageTitle);
-    choice.initialFolder = m_form.LastImageDir;
-    choice.filter = QStringLiteral("Dreambox Images & backups (*.img *.tkz)");
-    const QString chosen = people().choose(choice);
-    if (chosen.isEmpty())
-        return;
-    m_form.LastImageDir = QFileInfo(chosen).path() + QDir::separator();
-    DragDropPanel1FileDropped(&m_form, 0, 0, chosen);
+    const QString chosen = chooseImageFile(m_form);
+    if (!chosen.isEmpty())
+        DragDropPanel1FileDropped(&m_form, 0, 0, chosen);
 }
 
 void FlashPage::flashtimerTimer()

@@ -1,10 +1,13 @@
 #include "multiboot/multiboot_page.h"
 
+#include "multiboot/boot_logo.h"
 #include "multiboot/image_list_delegate.h"
 #include "multiboot/loader_install.h"
 #include "multiboot/multiboot_scan.h"
+#include "multiboot/usb_stick.h"
 #include "shell/connection/box_connection.h"
 #include "shell/controls.h"
+#include "shell/drag_drop_panel.h"
 #include "shell/main_form.h"
 #include "shell/session/box_session.h"
 #include "shell/simple_wait_form.h"
@@ -47,6 +50,14 @@ MultibootPage::MultibootPage(TForm1& form, BoxConnection& connection)
     connect(form.SBrimuovi, &QAbstractButton::clicked, this, [this] { guarded([this] { SBrimuoviClick(); }); });
     connect(form.SBrinomina, &QAbstractButton::clicked, this, [this] { guarded([this] { SBrinominaClick(); }); });
     connect(form.SBboot, &QAbstractButton::clicked, this, [this] { guarded([this] { SBbootClick(); }); });
+    connect(form.SB_imageSize, &QAbstractButton::clicked, this, [this] { guarded([this] { SB_imageSizeClick(); }); });
+    connect(form.SBbackup, &QAbstractButton::clicked, this, [this] { guarded([this] { SBbackupClick(); }); });
+    connect(form.SB_MBopenImage, &QAbstractButton::clicked, this, [this] { guarded([this] { SB_MBopenImageClick(); }); });
+    connect(form.MBFlashTimer, &QTimer::timeout, this, &MultibootPage::MBFlashTimerTimer);
+    connect(form.TaroccoTimer1, &QTimer::timeout, this, &MultibootPage::TaroccoTimer1Timer);
+    form.DragDropPanel2->OnFileDropped = [this](TDragDropPanel* sender, int x, int y, const QString& name) {
+        DragDropPanel2FileDropped(sender, x, y, name);
+    };
 }
 
 void MultibootPage::SB_MultibootClick()
@@ -201,7 +212,10 @@ void MultibootPage::repaintLists()
 
 MultibootPage* attachMultibootPage(TForm1& form)
 {
-    return new MultibootPage(form, boxSessionOf(form).connection());
+    auto* page = new MultibootPage(form, boxSessionOf(form).connection());
+    attachBootLogoAndTerminal(form, *page);
+    attachUsbStickTools(form, *page);
+    return page;
 }
 
 MultibootPage* multibootPageOf(TForm1& form)

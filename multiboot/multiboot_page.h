@@ -41,6 +41,18 @@ public:
     void SBrinominaClick();
     void SBbootClick();
 
+    // The image's size, its backup into an archive, and the restore of such a backup (the
+    // drop panel hands image backups to it).
+    void SB_imageSizeClick();
+    void SBbackupClick();
+    void Multiboot_Restore(const QString& FileName);
+    // A file dropped on the page's panel or opened with its open button: an image is
+    // installed, anything else refused. The drop point is not used.
+    void DragDropPanel2FileDropped(QObject* Sender, int X, int Y, const QString& FileName);
+    void SB_MBopenImageClick();
+    void MBFlashTimerTimer();
+    void TaroccoTimer1Timer();
+
     bool MultibootScanBusy = false;
     bool RemoveLoaderBusy = false;
 

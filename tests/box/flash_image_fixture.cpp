@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -33,6 +34,15 @@ void writeTree(const std::string& dir, const Tree& tree)
             std::ofstream(target, std::ios::binary) << content;
         }
     }
+}
+
+std::string incompressibleBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
 }
 
 void makeCramfs(const std::string& workDir, const Tree& tree, const std::string& imagePath)

@@ -1,6 +1,8 @@
 // The multiboot scan, the loader's installation and its removal, from the buttons to the
 // messages, against the simulated receiver with its USB stick and hard disk.
 #include "fakebox/fakebox.h"
+#include "modal_answers.h"
+#include "page_probe.h"
 #include "program_under_test.h"
 
 #include "multiboot/image_dialogs.h"
@@ -47,30 +49,6 @@ QByteArray resource(const char* name)
     QFile f(QStringLiteral(":/box/") + QLatin1String(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// Types into the name dialog: each time the wait window is shown modally, the next name is
-// typed and OK pressed; what the edit offered first is kept.
-class NameTyper {
-public:
-    NameTyper(TForm1& form, QStringList names) : m_form(form), m_names(std::move(names))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            TWAITform* w = m_form.WAITform;
-            if (QApplication::activeModalWidget() != w || m_names.isEmpty())
-                return;
-            offered << w->ImageNameEdit->text();
-            w->ImageNameEdit->setText(m_names.takeFirst());
-            w->ImageNameOkButton->click();
-        });
-        m_timer.start(5);
-    }
-    QStringList offered;
-
-private:
-    TForm1& m_form;
-    QStringList m_names;
-    QTimer m_timer;
-};
 
 class MultibootE2E : public ::testing::Test {
 protected:
@@ -126,20 +104,8 @@ protected:
         EXPECT_EQ(left, std::vector<std::string>{});
         EXPECT_EQ(box->run("df").output.find("/tmp/jf"), std::string::npos);
     }
-    QStringList messages() const
-    {
-        QStringList m;
-        for (const Question& q : people.asked)
-            m << q.message;
-        return m;
-    }
-    QStringList imageList() const
-    {
-        QStringList names;
-        for (int i = 0; i < form().LB_img->count(); ++i)
-            names << form().LB_img->item(i)->text();
-        return names;
-    }
+    QStringList messages() const { return messagesOf(people); }
+    QStringList imageList() const { return entriesOf(*form().LB_img); }
     TForm1& form() const { return program->form(); }
     // A box with images on both devices, scanned.
     void startScanned(const std::string& running = {}, const QByteArray& cfg = "1.0\nbeta\nyes\nyes\n")
@@ -608,13 +574,7 @@ TEST_F(MultibootE2E, TheNameDialogAndTheDeviceChoice)
     }
     // Both devices: the chooser decides; its Cancel gives nothing and says nothing.
     people.asked.clear();
-    QTimer chooser;
-    QList<QAbstractButton*> presses = {form().DeviceForm->SpeedButton2, form().DeviceForm->BitBtn1};
-    QObject::connect(&chooser, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() == form().DeviceForm && !presses.isEmpty())
-            presses.takeFirst()->click();
-    });
-    chooser.start(5);
+    DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2, form().DeviceForm->BitBtn1});
     EXPECT_EQ(ScegliIlDevice(form(), page->state()), QStringLiteral("/hdd"));
     EXPECT_EQ(ScegliIlDevice(form(), page->state()), QString());
     EXPECT_EQ(messages(), QStringList{});

@@ -45,6 +45,23 @@ TEST(FakeBoxFtp, UploadDownloadListDeleteAndRunWhatWasUploaded)
     EXPECT_EQ(ftpDelete(a, "/tmp/rc", kUser, kPass).code, 0);
 }
 
+TEST(FakeBoxFtp, TheUserWritesWhatTheBoxsRootMadeButReadsOnlyWhatItMayRead)
+{
+    TK_REQUIRE_FAKEBOX();
+    auto box = tk::FakeBox::up();
+    const std::string a = box->address();
+    // Like the receiver's root FTP user, it replaces root's files and writes into root's
+    // folders; what it makes stays its own. Permissions still hold for reading.
+    ASSERT_EQ(box->run("mkdir -m 755 /tmp/rootdir && echo old > /tmp/rootdir/file && chmod 644 /tmp/rootdir/file"
+                       " && echo secret > /tmp/rootdir/closed && chmod 000 /tmp/rootdir/closed").status, 0);
+    EXPECT_EQ(ftpUpload(ftpUrl(a, "/tmp/rootdir/file"), kUser, kPass, "replaced\n").code, 0);
+    EXPECT_EQ(ftpUpload(ftpUrl(a, "/tmp/rootdir/new"), kUser, kPass, "new\n").code, 0);
+    EXPECT_EQ(box->run("cat /tmp/rootdir/file /tmp/rootdir/new").output, "replaced\nnew\n");
+    EXPECT_EQ(box->run("stat -c '%u %n' /tmp/rootdir/file /tmp/rootdir/new").output,
+              "0 /tmp/rootdir/file\n2001 /tmp/rootdir/new\n");
+    EXPECT_NE(ftpDownload(ftpUrl(a, "/tmp/rootdir/closed"), kUser, kPass).code, 0);
+}
+
 TEST(FakeBoxFtp, ControlCommandsAnswerAsTheProgramExpects)
 {
     TK_REQUIRE_FAKEBOX();

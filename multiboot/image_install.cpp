@@ -1,0 +1,297 @@
+#include "multiboot/image_install.h"
+
+#include "multiboot/box_steps.h"
+#include "multiboot/carry_over.h"
+#include "multiboot/image_dialogs.h"
+#include "multiboot/image_folder_finish.h"
+#include "multiboot/install_rules.h"
+#include "multiboot/loader_files.h"
+#include "multiboot/multiboot_scan.h"
+#include "multiboot/multiboot_state.h"
+#include "multiboot/multiboot_view.h"
+#include "shell/connection/box_connection.h"
+#include "shell/error_text.h"
+#include "shell/main_form.h"
+#include "shell/restart/box_restart.h"
+#include "shell/tk_application.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <limits>
+
+namespace tk::multiboot {
+
+namespace {
+
+enum Text {
+    kTextInstallThisImage = 26,
+    kTextNotValid = 27,
+    kTextInstalling = 35,
+    kTextInstalled = 73,
+    kTextNoDevice = 77,
+    kTextNoDeviceFound = 80,
+    kTextTooLittleSpace = 116,
+    kTextTooLittleSpaceAdvice = 117,
+    kTextUnpackFailed = 122,
+    kTextFlashBackupHere = 189,
+    kTextFlashBackupAdvice = 190,
+};
+
+constexpr int kIconRunning = 0;
+constexpr int kIconDone = 1;
+constexpr int kIconFailed = 2;
+
+const QString kDQ = QStringLiteral("\"");
+
+// The unpack script failed; the text is what the person is told.
+class UnpackFailed : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace
+
+ImageInstall::ImageInstall(TForm1& form, BoxConnection& connection, MultibootState& state, MultibootView& view,
+                           std::function<void(const QString&)> restore)
+    : m_form(form), m_conn(connection), m_state(state), m_view(view), m_restore(std::move(restore))
+{
+}
+
+void ImageInstall::run(const QString& FileName)
+{
+    for (TImage* icon : {m_form.MB_img0, m_form.MB_img1, m_form.MB_img2, m_form.MB_img3})
+        m_form.setImageBitmap(icon, -1);
+    m_form.LBL_MB_transf->clear();
+    if (!m_state.HddMounted && !m_state.UsbMounted) {
+        m_view.MyDlg(m_view.GetStr(kTextNoDevice) + u'\r' + m_view.GetStr(kTextNoDeviceFound), kError, kButtonOk, 0,
+                     kBeepError);
+        return;
+    }
+    const QString shown = kDQ + QFileInfo(FileName).fileName() + kDQ;
+    std::exception_ptr error;
+    try {
+        switch (classifyInstallFile(FileName)) {
+        case InstallFileKind::Image:
+            install(FileName);
+            break;
+        case InstallFileKind::ImageBackup:
+            m_restore(FileName);
+            break;
+        case InstallFileKind::FlashBackup:
+            m_view.MyDlg(shown + u'\r' + m_view.GetStr(kTextFlashBackupHere) + u'\r'
+                             + m_view.GetStr(kTextFlashBackupAdvice),
+                         kError, kButtonOk, 0, kBeepError);
+            break;
+        case InstallFileKind::Other:
+            m_view.MyDlg(shown + u' ' + m_view.GetStr(kTextNotValid), kError, kButtonOk, 0, kBeepError);
+            break;
+        }
+    } catch (const UnpackFailed& failed) {
+        closeBracket();
+        m_view.MyDlg(failed.text(), kError, kButtonOk, 0, kBeepError);
+        return;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    closeBracket();
+    if (error)
+        showUnhandledError(error);
+}
+
+void ImageInstall::closeBracket()
+{
+    RunState& s = m_conn.state();
+    s.ShowTransfer = false;
+    s.InstallPhase = 0;
+    m_form.TaroccoTimer1->stop();
+    m_conn.TempDirAndConnect(1);
+    m_form.ST_mbinstall->clear();
+    m_form.MBFlashTimer->stop();
+    m_form.ST_mbinstall->show();
+}
+
+void ImageInstall::install(const QString& FileName)
+{
+    const QString fileName = QFileInfo(FileName).fileName();
+    if (m_view.MyDlg(m_view.GetStr(kTextInstallThisImage) + u' ' + kDQ + fileName + kDQ + u'?', kConfirmation,
+                     kButtonsYesNo, 0, kBeepDefault)
+        != kAnswerYes)
+        return;
+    const QString dev = ScegliIlDevice(m_form, m_state);
+    if (dev.isEmpty())
+        return;
+    const qint64 imageBytes = QFileInfo(FileName).size();
+    const qint64 uploadBytes = imageBytes + resourceSize(QStringLiteral("UN")) + resourceSize(QStringLiteral("UNC"));
+    const QString& freeKb = dev == QLatin1String("/mnt/usb") ? m_state.UsbFree : m_state.HddFree;
+    if (!roomForInstall(freeKb, uploadBytes)) {
+        m_view.MyDlg(m_view.GetStr(kTextTooLittleSpace) + u'\r' + m_view.GetStr(kTextTooLittleSpaceAdvice), kError,
+                     kButtonOk, 0, kBeepError);
+        return;
+    }
+    const QString name = DialogNomeImmagine(m_form, m_state.images, fileName.left(kSuggestionLength));
+
+    m_form.ST_mbinstall->setText(m_view.GetStr(kTextInstalling) + u' ' + kDQ + fileName + kDQ);
+    m_form.MBFlashTimer->start();
+    beginStep(m_form.MB_img0, m_form.MB_step0);
+    try {
+        if (!m_conn.TempDirAndConnect(0)) {
+            m_form.setImageBitmap(m_form.MB_img0, kIconFailed);
+            return;
+        }
+        endStep(m_form.MB_img0, m_form.MB_step0);
+        beginStep(m_form.MB_img1, m_form.MB_step1);
+        placeTransferLabel();
+
+        m_conn.uploadResource(QStringLiteral("UN"), QStringLiteral("un"), dev + QStringLiteral("/un"));
+        m_conn.uploadResource(QStringLiteral("UNC"), QStringLiteral("unc"), dev + QStringLiteral("/unc"));
+        QFile::remove(m_conn.tempFile(QStringLiteral("un")));
+        QFile::remove(m_conn.tempFile(QStringLiteral("unc")));
+        m_conn.sendCommand(QStringLiteral("chmod 755 ") + dev + QStringLiteral("/un ") + dev + QStringLiteral("/unc"));
+        m_conn.sendCommand(QStringLiteral("mkdir ") + dev + QStringLiteral("/tkboot"));
+
+        RunState& s = m_conn.state();
+        m_conn.MB_SetPercento(0);
+        // A size the progress cannot count in shows no percentage.
+        s.ExpectedBytes = imageBytes <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(imageBytes) : 0;
+        s.ShowTransfer = true;
+        m_conn.IdFTP1().put(FileName, dev + QStringLiteral("/img"));
+        s.ShowTransfer = false;
+        endStep(m_form.MB_img1, m_form.MB_step1);
+        placeTransferLabel();
+        beginStep(m_form.MB_img2, m_form.MB_step2);
+
+        s.InstallCode = 0;
+        s.InstallPhase = 1;
+        s.PromptSeen = false;
+        m_conn.TelnetString(unCommand(dev, name), true);
+        s.InstallProgress = 0;
+        m_form.TaroccoTimer1->start();
+        awaitUnpack();
+        m_form.TaroccoTimer1->stop();
+
+        finishFolder(dev + QStringLiteral("/tkboot/") + name, name);
+        endStep(m_form.MB_img3, m_form.MB_step3);
+
+        MultibootScan(m_conn, m_state, m_view).CHECK_DEVICES();
+        if (m_form.MB_chkbox5->isChecked()) {
+            m_state.BootIndex = bootIndexOf(m_state.images, name);
+            LoaderFiles(m_conn, m_state).Save_TkBootCfg();
+            m_view.repaintLists();
+        }
+        m_view.MyDlg(m_view.GetStr(kTextInstalled), kInformation, kButtonOk, 0, kBeepDefault);
+        if (m_form.MB_chkbox6->isChecked()) {
+            if (BoxRestart* restart = boxRestartOf(m_form))
+                restart->RIAVVIASOFT(true);
+        }
+    } catch (...) {
+        if (m_runningIcon)
+            m_form.setImageBitmap(m_runningIcon, kIconFailed);
+        throw;
+    }
+}
+
+// Waits for the unpack script's end line, showing its progress. Its error line, the prompt
+// coming back without the end line (the script has ended) or a lost connection fail the
+// install.
+void ImageInstall::awaitUnpack()
+{
+    RunState& s = m_conn.state();
+    const auto show = [&] {
+        const int p = shownInstallPercent(s.InstallProgress);
+        showPercent(p);
+        if (s.InstallCode == 2) {
+            s.InstallCode = 3;
+            endStep(m_form.MB_img2, m_form.MB_step2);
+            beginStep(m_form.MB_img3, m_form.MB_step3);
+        }
+    };
+    QString why;
+    try {
+        m_conn.waitUntil([&] {
+            show();
+            return s.InstallPhase == 0 || s.PromptSeen;
+        });
+    } catch (const ConnectionLost& lost) {
+        why = QString::fromUtf8(lost.what());
+    }
+    show();
+    if (why.isEmpty() && s.InstallPhase != 0) {
+        // The prompt came back early. A box going away ends the script first and its
+        // connections a moment later: one more prompt tells the two apart.
+        why = QStringLiteral("The unpack script ended before it had made the image folder.");
+        s.InstallPhase = 0;
+        try {
+            m_conn.sendCommand(QString());
+        } catch (const ConnectionLost& lost) {
+            why = QString::fromUtf8(lost.what());
+        }
+    }
+    s.InstallPhase = 0;
+    if (why.isEmpty() && s.InstallCode != -1) {
+        // The script ends right after its end line: its prompt comes before the next command.
+        if (!s.PromptSeen)
+            m_conn.waitUntil([&] { return s.PromptSeen; });
+        return;
+    }
+    m_form.TaroccoTimer1->stop();
+    m_form.setImageBitmap(m_form.MB_img3, kIconFailed);
+    m_runningIcon = nullptr;
+    const QString text = m_view.GetStr(kTextUnpackFailed);
+    throw UnpackFailed(why.isEmpty() ? text : text + u'\r' + why);
+}
+
+void ImageInstall::finishFolder(const QString& image, const QString& name)
+{
+    showPercent(100);
+    if (m_form.CB_smartCopy->isChecked() && !SmartCopyCheck(m_conn, m_view))
+        m_form.CB_smartCopy->setChecked(false);
+    finishImageFolder(m_conn, image, name);
+    const bool carryOver = m_form.CB_smartCopy->isChecked();
+    PatchImageRcS(m_conn, image, true, carryOver, true);
+    if (carryOver)
+        CopySettingsToImage(m_conn, image);
+}
+
+// The page's percentage; unlike MB_SetPercento it lets no events run, so that the waits may
+// call it.
+void ImageInstall::showPercent(int percent)
+{
+    m_form.MB_LB_percento->setText(QString::number(percent) + QStringLiteral(" %"));
+    m_form.MB_LB_percento->adjustSize();
+    m_form.MB_PBar_percento->setValue(percent);
+}
+
+void ImageInstall::beginStep(TImage* icon, QLabel* label)
+{
+    setBold(label, true);
+    m_form.setImageBitmap(icon, kIconRunning);
+    m_runningIcon = icon;
+}
+
+void ImageInstall::endStep(TImage* icon, QLabel* label)
+{
+    setBold(label, false);
+    m_form.setImageBitmap(icon, kIconDone);
+    m_runningIcon = nullptr;
+}
+
+void ImageInstall::setBold(QLabel* label, bool bold)
+{
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->adjustSize();
+}
+
+void ImageInstall::placeTransferLabel()
+{
+    QLabel* step = m_form.MB_step1;
+    m_form.LBL_MB_transf->move(step->x() + step->width() + 4, m_form.LBL_MB_transf->y());
+}
+
+} // namespace tk::multiboot
