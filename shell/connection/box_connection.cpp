@@ -288,7 +288,9 @@ void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs, bool
             m_host.TkDebug("remove from the box: " + boxPaths.join(' '));
             if (interrupt)
                 m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
-            TelnetString("rm -f " + boxPaths.join(' ') + "; echo " + QString::fromStdString(doneLine), true);
+            // The line is printed from two quoted halves: the shell's echo of the command line,
+            // which may reach the parser cut anywhere, never reads as the line itself.
+            TelnetString("rm -f " + boxPaths.join(' ') + "; echo TK_''REMOVED", true);
             QElapsedTimer clock;
             clock.start();
             while (!removed && !clock.hasExpired(waitMs) && m_telnet.isOpen() && !m_telnet.isLost())

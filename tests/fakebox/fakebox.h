@@ -88,6 +88,10 @@ public:
     // Why boxes cannot run on this machine (not root, tools missing); empty when they can.
     static std::string unavailableReason();
 
+    // Brings the box down now: ends everything it started and waits until it is gone (its
+    // processes, mounts, loop devices, state folder). Throws std::runtime_error naming what is
+    // left. The address stays taken until the object is destroyed, which brings it down too.
+    void down();
     ~FakeBox();
     FakeBox(const FakeBox&) = delete;
     FakeBox& operator=(const FakeBox&) = delete;
@@ -131,6 +135,7 @@ private:
     int lockFd_ = -1;
     int initPid_ = -1;
     int unsharePid_ = -1;
+    bool isDown_ = false;
     std::filesystem::path stateDir_;
     std::unique_ptr<TmpWatcher> watcher_;
 };

@@ -65,6 +65,10 @@ TEST(SimulatedRun, BackupAndReceiveWorkAndTheBoxIsGoneAfterwards)
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", config);
     env.insert("XDG_DATA_HOME", data);
+    // A temporary folder of its own: other programs running beside it use the system's.
+    const QString temp = home.filePath("tmp");
+    QDir().mkpath(temp);
+    env.insert("TMPDIR", temp);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TK_SIMULATED_BOX_ADDRESS", address);
     env.insert("TK_DRIVER_BACKUP", backup);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -42,12 +43,14 @@ fs::path templateDir()
     return TK_FAKEBOX_TEMPLATE;
 }
 
+// The whole lines of a log: a last line still being written is left for the next read.
 std::vector<std::string> readLines(const fs::path& file)
 {
     std::vector<std::string> lines;
     std::ifstream in(file);
     for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+        if (!in.eof())
+            lines.push_back(line);
     return lines;
 }
 
@@ -168,7 +171,7 @@ std::unique_ptr<FakeBox> FakeBox::up(const Options& options)
                 close(fd);
                 continue;
             }
-            runProcess({script(), "down", address}, 30s); // left by a box whose owner died
+            runProcess({script(), "down", address}, 60s); // left by a box whose owner died
         }
         ++tried;
         auto r = runProcess(upCommand(address, options), 120s);
@@ -214,20 +217,34 @@ FakeBox::FakeBox(std::string address, Options options, int lockFd)
     try {
         watcher_ = std::make_unique<TmpWatcher>(path("/tmp"));
     } catch (...) {
-        runProcess({script(), "down", address_}, 30s);
+        runProcess({script(), "down", address_}, 60s);
         close(lockFd_);
         throw;
     }
 }
 
-FakeBox::~FakeBox()
+void FakeBox::down()
 {
-    watcher_.reset();
-    runProcess({script(), "down", address_}, 30s);
+    if (isDown_)
+        return;
+    isDown_ = true;
+    auto r = runProcess({script(), "down", address_}, 60s);
+    // `down` waited for them to end; reap them (they are children of this subreaper).
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     for (int pid : {unsharePid_, initPid_}) {
         while (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(5ms);
+    }
+    if (r.status != 0)
+        throw std::runtime_error("fakebox down " + address_ + " failed: " + r.out + r.err);
+}
+
+FakeBox::~FakeBox()
+{
+    try {
+        down();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
     }
     if (lockFd_ >= 0)
         close(lockFd_);
