@@ -39,6 +39,11 @@ enum Text {
 
 const QString kDQ = QStringLiteral("\"");
 constexpr int kWaitPassMs = 5;
+constexpr int kCleanUpWaitMs = 3000;
+
+// Everything the restore puts into the box's /tmp.
+const QStringList kBoxFiles = {QStringLiteral("/tmp/re"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/jimg"),
+                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc")};
 
 // Ends the restore with "error while restore" and the reason behind it.
 class RestoreFailed : public Error {
@@ -57,6 +62,30 @@ public:
 
 std::string pathOf(const QString& file) { return QFile::encodeName(file).toStdString(); }
 
+bool isEraseFailure(const std::string& line) { return line.find("ERASE FAILURE") != std::string::npos; }
+
+// Shows every box line to `watcher` while it lives (an observer installed before keeps
+// seeing them).
+class LineWatch {
+public:
+    LineWatch(LineParser& parser, std::function<void(const std::string&)> watcher)
+        : m_parser(parser), m_previous(parser.lineObserver)
+    {
+        parser.lineObserver = [this, watcher = std::move(watcher)](const std::string& line) {
+            if (m_previous)
+                m_previous(line);
+            watcher(line);
+        };
+    }
+    ~LineWatch() { m_parser.lineObserver = m_previous; }
+    LineWatch(const LineWatch&) = delete;
+    LineWatch& operator=(const LineWatch&) = delete;
+
+private:
+    LineParser& m_parser;
+    std::function<void(const std::string&)> m_previous;
+};
+
 } // namespace
 
 FlashRestore::FlashRestore(TForm1& form, BoxConnection& connection, archive::TUnZip& unzip)
@@ -67,6 +96,7 @@ FlashRestore::FlashRestore(TForm1& form, BoxConnection& connection, archive::TUn
 void FlashRestore::run(const QString& archivePath)
 {
     const QString name = QFileInfo(archivePath).fileName();
+    m_re = Re::NotStarted;
     if (m_form.MyDlg(m_form.GetStr(kTextReallyRestore) + ' ' + kDQ + name + kDQ + '?', Question::Confirmation,
                      Question::YesNo, 0, 64)
         != Question::ResultYes)
@@ -86,11 +116,15 @@ void FlashRestore::run(const QString& archivePath)
     } catch (const std::exception& error) {
         failure = RestoreFailed(QString::fromUtf8(error.what())).text();
     }
+    if (!failure.isEmpty() && m_form.CloseRequested && !closedText().isEmpty())
+        failure = RestoreFailed(closedText()).text();
 
     RunState& state = m_conn.state();
     state.ShowTransfer = false;
     state.RestoreState = 0;
     state.RestoreErrorLine.clear();
+    if (!failure.isEmpty())
+        clearBoxAfterFailure();
     m_conn.TempDirAndConnect(1);
     window.close();
 
@@ -111,6 +145,11 @@ void FlashRestore::restore(const QString& archivePath)
     RunState& state = m_conn.state();
     TWAITform& wait = *m_form.WAITform;
     WaitFormBackupWindow window(wait);
+    m_jffsWritten = m_rootWritten = false;
+    const LineWatch watch(m_conn.parser(), [this](const std::string& line) {
+        m_jffsWritten = m_jffsWritten || line.find("RejW END") != std::string::npos;
+        m_rootWritten = m_rootWritten || line.find("REBOOT") != std::string::npos;
+    });
 
     window.setMessage(m_form.GetStr(kTextConnected));
     if (m_form.StandByCheckBox->isChecked())
@@ -134,11 +173,14 @@ void FlashRestore::restore(const QString& archivePath)
     window.showBar();
     window.setMessage(m_form.GetStr(kTextErasingJffs));
     state.PromptSeen = false;
+    failIfClosing();
     m_conn.TelnetString(QStringLiteral("/tmp/re"), true);
+    m_re = Re::Writing;
     awaitRe(1);
     window.setMessage(m_form.GetStr(kTextWritingJffs));
     window.showBar();
     awaitRe(2);
+    m_re = Re::WaitingForGoOn;
 
     m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg"));
     window.setMessage(m_form.GetStr(kTextTransfer));
@@ -148,10 +190,12 @@ void FlashRestore::restore(const QString& archivePath)
     if (m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")) != kRootDumpSize)
         throw RestoreFailed(QStringLiteral("the root partition's dump did not arrive whole on the box"));
     failUnlessReRuns();
+    failIfClosing();
 
     window.setMessage(m_form.GetStr(kTextErasingRoot));
     window.showBar();
     m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc"));
+    m_re = Re::Writing;
     awaitRe(3);
     window.setMessage(m_form.GetStr(kTextWritingRoot));
     window.showBar();
@@ -196,19 +240,77 @@ void FlashRestore::upload(const QString& local, const QString& boxPath, int expe
 }
 
 // Waits while re is in the given phase. An error line of re, or the prompt coming back
-// before re has finished, ends the restore; so does a lost connection.
+// before re has finished, ends the restore; so does a lost connection. A close request waits
+// too: closing the connection now would end re halfway.
 void FlashRestore::awaitRe(int whilePhase)
 {
     RunState& state = m_conn.state();
     try {
-        m_conn.waitUntil([&] { return state.RestoreState != whilePhase || state.PromptSeen; }, kWaitPassMs);
+        m_conn.waitThroughClose([&] { return state.RestoreState != whilePhase || state.PromptSeen; },
+                                kWaitPassMs);
     } catch (const ConnectionLost& lost) {
         throw RestoreFailed(QString::fromUtf8(lost.what()));
     }
+    if (state.RestoreState == -1 && isEraseFailure(state.RestoreErrorLine) && !state.PromptSeen)
+        letReFinishItsPartition(whilePhase);
+    if (state.PromptSeen || state.RestoreState == -1) // every other error line ends re
+        m_re = Re::Ended;
     if (state.RestoreState == whilePhase || state.RestoreState == -1)
         failUnlessReRuns();
     if (state.RestoreState == whilePhase)
         throw RestoreFailed(QStringLiteral("The restorer ended before it had finished."));
+}
+
+// re carries on after an erase failure, writing its partition to the end; it must not be
+// stopped halfway, so the restore fails only once re waits for the go-on signal, or has
+// written the root partition and restarts the box, or has ended.
+void FlashRestore::letReFinishItsPartition(int whilePhase)
+{
+    const RunState& state = m_conn.state();
+    const bool jffs = whilePhase <= 2;
+    const QString eraseFailure = QString::fromStdString(state.RestoreErrorLine);
+    try {
+        m_conn.waitThroughClose([&] { return state.PromptSeen || (jffs ? m_jffsWritten : m_rootWritten); },
+                                kWaitPassMs);
+    } catch (const ConnectionLost& lost) {
+        throw RestoreFailed(eraseFailure + '\r' + QString::fromUtf8(lost.what()));
+    }
+    if (state.PromptSeen)
+        m_re = Re::Ended;
+    else if (jffs)
+        m_re = Re::WaitingForGoOn;
+    else
+        awaitBoxRestart(m_conn); // rb runs: nothing may stop it
+    throw RestoreFailed(eraseFailure);
+}
+
+// The program is closing: re is not started, or not given the go-on signal.
+void FlashRestore::failIfClosing()
+{
+    if (m_form.CloseRequested)
+        throw ConnectionLost();
+}
+
+// Why a restore that failed while the program was closing has ended.
+QString FlashRestore::closedText() const
+{
+    if (m_re == Re::NotStarted)
+        return QStringLiteral("The program was closed before the flash was written; it is as it was.");
+    if (m_re == Re::WaitingForGoOn)
+        return QStringLiteral("The program was closed before the root partition was written; the jffs2 partition "
+                              "holds the backup's.");
+    return {};
+}
+
+// Before re started, and while it waits for the go-on signal, whatever runs in the foreground
+// may be stopped; once re has ended, the shell runs rm after its last line. While re may still
+// be writing (after an erase failure, or when the connection went) nothing is sent: stopping
+// re, or taking rb away from it, would leave a box that does not start; its /tmp goes when it
+// restarts.
+void FlashRestore::clearBoxAfterFailure() noexcept
+{
+    if (m_re != Re::Writing)
+        m_conn.removeBoxFiles(kBoxFiles, kCleanUpWaitMs, m_re != Re::Ended);
 }
 
 void FlashRestore::failUnlessReRuns()

@@ -4,7 +4,11 @@
 // waits for the go-on signal, which is given only once the root dump is complete on the box;
 // re then erases and writes the root partition with a read-back of every chunk and restarts
 // the box. Every failure is told with re's own line: the box may no longer start, and the
-// user must know which partition was left half written.
+// user must know which partition was left half written. A failed restore takes what it put
+// into the box's /tmp (its RAM) out again, unless re may still be writing the flash. re is
+// never cut off while it writes (the command channel's hang-up would end it): closing the
+// program is held meanwhile, and after an erase failure, on which re carries on, the restore
+// fails only once re has written that partition to its end.
 #include <QString>
 
 class TForm1;
@@ -31,10 +35,20 @@ private:
     void upload(const QString& local, const QString& boxPath, int expectedBytes);
     void awaitRe(int whilePhase);
     void failUnlessReRuns();
+    void letReFinishItsPartition(int whilePhase);
+    void failIfClosing();
+    QString closedText() const;
+    void clearBoxAfterFailure() noexcept;
+
+    // Where re stands: only while it writes must nothing disturb it.
+    enum class Re { NotStarted, Writing, WaitingForGoOn, Ended };
 
     TForm1& m_form;
     BoxConnection& m_conn;
     archive::TUnZip& UnZip1;
+    Re m_re = Re::NotStarted;
+    bool m_jffsWritten = false;  // re's lines since it started
+    bool m_rootWritten = false;
 };
 
 } // namespace tk

@@ -35,6 +35,10 @@ constexpr int kIconDone = 1;
 constexpr int kIconFailed = 2;
 constexpr int kWaitPassMs = 10;
 constexpr int kWebWaitMs = 2000;
+constexpr int kCleanUpWaitMs = 3000;
+
+// Everything the flash puts into the box's /tmp.
+const QStringList kBoxFiles = {QStringLiteral("/tmp/er"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/img")};
 
 const QString kDQ = QStringLiteral("\"");
 
@@ -65,6 +69,7 @@ void ImageFlash::run(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     m_elapsed = 0;
+    m_er = Er::NotStarted;
     if (m_form.MyDlg(m_form.GetStr(kTextWriteThisImage) + ' ' + kDQ + name + kDQ + '?',
                      Question::Confirmation, Question::YesNo, 0, 0)
         != Question::ResultYes)
@@ -82,10 +87,13 @@ void ImageFlash::run(const QString& path)
         m_conn.state().ShowTransfer = false;
         m_conn.state().FlashRunning = false;
         stopBlinking(false);
+        clearBoxAfterFailure();
         m_conn.TempDirAndConnect(1);
-        const QString text = dynamic_cast<const FlashFailed*>(&error)
-                                 ? QString::fromUtf8(error.what())
-                                 : m_form.GetStr(kTextFlashFailed) + '\r' + QString::fromUtf8(error.what());
+        QString why = QString::fromUtf8(error.what());
+        if (m_er == Er::NotStarted && m_form.CloseRequested)
+            why = QStringLiteral("The program was closed before the flash was written; it is as it was.");
+        const QString text = dynamic_cast<const FlashFailed*>(&error) ? why
+                                                                      : m_form.GetStr(kTextFlashFailed) + '\r' + why;
         people().tell({unhandledErrorText(text), true});
     }
 }
@@ -153,7 +161,10 @@ void ImageFlash::flash(const QString& path)
     state.FlashWriteEnded = false;
     state.FlashErrorLine.clear();
     state.PromptSeen = false;
+    if (m_form.CloseRequested) // the flash is not begun
+        throw ConnectionLost();
     m_conn.TelnetString(QStringLiteral("/tmp/er"), true);
+    m_er = Er::Running;
     setBold(m_form.LBL_step_4, true);
     awaitEr(state.FlashEraseEnded);
     endRow(m_form.IM_step4, m_form.LBL_step_4);
@@ -192,7 +203,8 @@ void ImageFlash::flash(const QString& path)
 }
 
 // Waits, showing er's percentage, until the phase has ended. er's fatal line, the prompt
-// coming back (er has ended) or the connection dropping ends the flash as failed.
+// coming back (er has ended) or the connection dropping ends the flash as failed. A close
+// request waits too: closing the connection now would end er halfway.
 void ImageFlash::awaitEr(const bool& phaseEnded)
 {
     RunState& state = m_conn.state();
@@ -200,13 +212,24 @@ void ImageFlash::awaitEr(const bool& phaseEnded)
         m_conn.SetPercento(state.FlashPercent);
         return phaseEnded || !state.FlashErrorLine.empty() || state.PromptSeen;
     };
-    m_conn.waitUntil(failedOrEnded, kWaitPassMs);
+    m_conn.waitThroughClose(failedOrEnded, kWaitPassMs);
     if (phaseEnded)
         return;
+    m_er = Er::Ended; // every fatal line of er ends it
     QString why = QString::fromStdString(state.FlashErrorLine);
     if (why.isEmpty())
         why = QStringLiteral("The image flasher ended before it had written the whole image.");
     throw FlashFailed(m_form.GetStr(kTextFlashFailed) + '\r' + why);
+}
+
+// Before er started, whatever runs in the foreground may be stopped; once er has ended, the
+// shell runs rm after its last line. While er may still be writing (the connection went or a
+// box line could not be read) nothing is sent: stopping er, or taking rb away from it, would
+// leave a box that does not start; its /tmp goes when it restarts.
+void ImageFlash::clearBoxAfterFailure() noexcept
+{
+    if (m_er != Er::Running)
+        m_conn.removeBoxFiles(kBoxFiles, kCleanUpWaitMs, m_er == Er::NotStarted);
 }
 
 void ImageFlash::beginRow(TImage* icon, QLabel* label)

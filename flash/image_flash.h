@@ -6,6 +6,8 @@
 //
 // The waits end on er's own phase ends; er stopping without its finish line (a fatal line,
 // the prompt coming back, the connection dropping) ends the flash as failed, with er's line.
+// A failed flash takes er, rb and the image out of the box's /tmp (its RAM), unless er may
+// still be writing the flash. Closing the program is held while er runs.
 #include <QString>
 #include <functional>
 
@@ -39,11 +41,15 @@ private:
     void endRow(TImage* icon, QLabel* label);
     void setBold(QLabel* label, bool bold);
     void stopBlinking(bool keepText);
+    void clearBoxAfterFailure() noexcept;
+
+    enum class Er { NotStarted, Running, Ended };
 
     TForm1& m_form;
     BoxConnection& m_conn;
     int& m_elapsed;
     TImage* m_runningIcon = nullptr;
+    Er m_er = Er::NotStarted;
 };
 
 } // namespace tk

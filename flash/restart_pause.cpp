@@ -11,7 +11,7 @@ void awaitBoxRestart(BoxConnection& connection)
     QElapsedTimer clock;
     clock.start();
     try {
-        connection.waitUntil([&] { return !connection.TnCnx1().isOpen() || clock.elapsed() >= 2010; }, 10);
+        connection.waitThroughClose([&] { return !connection.TnCnx1().isOpen() || clock.elapsed() >= 2010; }, 10);
     } catch (const std::exception&) {
     }
 }

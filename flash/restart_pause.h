@@ -6,7 +6,8 @@ namespace tk {
 class BoxConnection;
 
 // About two seconds; over as soon as the box has closed the command channel. Nothing that
-// happens meanwhile is an error: the flash has been written.
+// happens meanwhile is an error: the flash has been written. A close request does not shorten
+// it: the command channel's hang-up would end rb too.
 void awaitBoxRestart(BoxConnection& connection);
 
 } // namespace tk

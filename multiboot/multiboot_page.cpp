@@ -1,8 +1,10 @@
 #include "multiboot/multiboot_page.h"
 
+#include "multiboot/boot_logo.h"
 #include "multiboot/image_list_delegate.h"
 #include "multiboot/loader_install.h"
 #include "multiboot/multiboot_scan.h"
+#include "multiboot/usb_stick.h"
 #include "shell/connection/box_connection.h"
 #include "shell/controls.h"
 #include "shell/drag_drop_panel.h"
@@ -210,7 +212,10 @@ void MultibootPage::repaintLists()
 
 MultibootPage* attachMultibootPage(TForm1& form)
 {
-    return new MultibootPage(form, boxSessionOf(form).connection());
+    auto* page = new MultibootPage(form, boxSessionOf(form).connection());
+    attachBootLogoAndTerminal(form, *page);
+    attachUsbStickTools(form, *page);
+    return page;
 }
 
 MultibootPage* multibootPageOf(TForm1& form)

@@ -97,13 +97,20 @@ bool BoxConnection::WaitPrompt(int timeoutMs)
     }
 }
 
-void BoxConnection::waitUntil(const std::function<bool()>& done, int sleepMs)
+void BoxConnection::waitUntil(const std::function<bool()>& done, int sleepMs) { waitFor(done, sleepMs, true); }
+
+void BoxConnection::waitThroughClose(const std::function<bool()>& done, int sleepMs)
+{
+    waitFor(done, sleepMs, false);
+}
+
+void BoxConnection::waitFor(const std::function<bool()>& done, int sleepMs, bool endOnClose)
 {
     while (!done()) {
         pass(sleepMs);
         if (done())
             return;
-        if (unlimitedWaitMustEnd()) {
+        if (endOnClose ? unlimitedWaitMustEnd() : !m_telnet.isOpen()) {
             m_host.TkDebug("wait ended: connection to the box lost");
             throw ConnectionLost();
         }
@@ -262,7 +269,7 @@ std::optional<QStringList> BoxConnection::fetchReplyFile(const QString& boxPath,
     return lines;
 }
 
-void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs) noexcept
+void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs, bool interrupt) noexcept
 {
     if (boxPaths.isEmpty())
         return;
@@ -279,7 +286,8 @@ void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs) noex
         };
         try {
             m_host.TkDebug("remove from the box: " + boxPaths.join(' '));
-            m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
+            if (interrupt)
+                m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
             TelnetString("rm -f " + boxPaths.join(' ') + "; echo " + QString::fromStdString(doneLine), true);
             QElapsedTimer clock;
             clock.start();

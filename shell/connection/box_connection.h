@@ -73,6 +73,9 @@ public:
     // as soon as something arrives; ends with ConnectionLost when the command
     // channel goes or the program closes.
     void waitUntil(const std::function<bool()>& done, int sleepMs = 5);
+    // waitUntil for a box program that writes the flash: a close request does not end it,
+    // because closing the command channel hangs up the program's terminal, which ends it.
+    void waitThroughClose(const std::function<bool()>& done, int sleepMs = 5);
 
     // TempDir + "/" + pcName.
     QString tempFile(const QString& pcName) const;
@@ -86,10 +89,11 @@ public:
     std::optional<QStringList> fetchReplyFile(const QString& boxPath, qint64 minBytes = 0,
                                               const QString& pcName = {});
     // Removes files from the box after a failure or when the program closes:
-    // interrupts what runs in the foreground, then runs rm and waits at most
+    // interrupts what runs in the foreground (unless !interrupt: the shell then
+    // runs rm once that program has ended), then runs rm and waits at most
     // waitMs for it, also while the program is closing; over FTP when only
     // that connection stands. Never fails.
-    void removeBoxFiles(const QStringList& boxPaths, int waitMs) noexcept;
+    void removeBoxFiles(const QStringList& boxPaths, int waitMs, bool interrupt = true) noexcept;
 
     // The box calls its own web interface at path, then the prompt is awaited
     // for at most waitMs (0: no limit; negative: no wait).
@@ -136,6 +140,7 @@ private:
     std::string password() override;
 
     void pass(int sleepMs);
+    void waitFor(const std::function<bool()>& done, int sleepMs, bool endOnClose);
     bool unlimitedWaitMustEnd() const;
     QString redacted(const QString& text) const;
 

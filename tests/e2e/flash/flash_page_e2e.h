@@ -24,6 +24,16 @@ protected:
     bool ready() const { return !IsSkipped() && !HasFatalFailure(); }
 
     virtual tk::FakeBox::Options boxOptions() { return {}; }
+
+    // A person who has not been asked anything yet drops `path` onto the flash page and
+    // answers Yes.
+    void dropAndConfirm(const QString& path)
+    {
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes};
+        dropOnFlashPage(form(), {path});
+    }
     TForm1& form() { return program->form(); }
     QString text(int n) { return form().GetStr(n); }
 

@@ -1,10 +1,12 @@
 // Writing a flash backup back into the simulated receiver: a backup made by the program
 // itself brings both partitions back byte for byte, the root dump is complete on the box
-// before re may read it, and a damaged backup never reaches the box.
+// before re may read it, a damaged backup never reaches the box, and a failed restore leaves
+// nothing of its own in the box's /tmp unless re may still be writing.
 #include "flash_page_e2e.h"
 
 #include "shell/wait_form.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -59,6 +61,11 @@ protected:
     {
         EXPECT_TRUE(partition(1) == changedJffs);
         EXPECT_TRUE(partition(0) == changedRoot);
+        expectTmpClear();
+    }
+
+    void expectTmpClear()
+    {
         for (const char* name : {"/tmp/re", "/tmp/rb", "/tmp/jimg", "/tmp/cimg", "/tmp/goc"})
             EXPECT_FALSE(std::filesystem::exists(box->path(name))) << name;
     }
@@ -113,25 +120,29 @@ TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
         const char* name;
         std::string breakBox;
         QString told;
+        bool jffsWrittenToTheEnd;  // re carries on after an erase failure and is let finish
     } cases[] = {
         {"verify error that never clears", "echo all > /etc/tksim/spoil_readback",
-         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!")},
-        {"erase failure", "rm /etc/tksim/spoil_readback; echo 2 > /etc/tksim/fail_erase",
-         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!")},
+         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!"), false},
+        {"erase failure in the jffs2 partition", "echo 2 > /etc/tksim/fail_erase",
+         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!"), true},
     };
+    const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(box->run(c.breakBox).status, 0);
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {backup});
+        ASSERT_EQ(box->run("rm -f /etc/tksim/spoil_readback; " + c.breakBox).status, 0);
+        const QByteArray rootBefore = partition(0);
+        dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_TRUE(people.told[0].text.startsWith(c.told)) << people.told[0].text.toStdString();
+        EXPECT_EQ(people.told[0].text, c.told);
         EXPECT_EQ(people.asked.size(), 1) << "no closing message";
         expectClosedDown();
-        // re waits for the go-on signal or has ended; the next restart ends it.
-        box->run("echo request 2 >> /dev/dbox/fp0.log");
+        expectTmpClear();
+        EXPECT_NE(box->run("pidof re").status, 0) << "re still runs";
+        if (c.jffsWrittenToTheEnd) {
+            EXPECT_TRUE(partition(1) == backupJffs);
+            EXPECT_TRUE(partition(0) == rootBefore);
+        }
     }
 }
 
@@ -153,10 +164,7 @@ TEST_F(FlashRestoreE2E, DamagedBackupIsRefusedBeforeAnyUpload)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {backup});
+        dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("\"box.tkz\" cannot be restored")))
             << people.told[0].text.toStdString();
@@ -186,9 +194,36 @@ TEST_F(FlashRestoreE2E, ReFailingEndsWithItsOwnLineBeforeTheRootPartition)
         << people.told[0].text.toStdString();
     EXPECT_EQ(people.asked.size(), 1);
     EXPECT_TRUE(partition(0) == changedRoot);
-    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/cimg")));
-    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/goc")));
+    expectTmpClear();
     expectClosedDown();
+}
+
+TEST_F(FlashRestoreE2E, UploadsThatDoNotFitLeaveNothingAndNeverTouchTheRootPartition)
+{
+    const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
+    struct Case {
+        const char* name;
+        std::string fill;
+        bool jffsRestored;  // re ran and waited for the go-on signal
+    } cases[] = {
+        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true", false},
+        {"room for the jffs2 dump, not for the root dump", "dd if=/dev/zero of=/tmp/filler bs=1M count=28 2>/dev/null",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(box->run(c.fill).status, 0);
+        dropAndConfirm(backup);
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\r")))
+            << people.told[0].text.toStdString();
+        expectClosedDown();
+        expectTmpClear();
+        EXPECT_TRUE(partition(0) == changedRoot);
+        EXPECT_TRUE(partition(1) == (c.jffsRestored ? backupJffs : changedJffs));
+        EXPECT_NE(box->run("pidof re").status, 0) << "re still waits for the go-on signal";
+        ASSERT_EQ(box->run("rm /tmp/filler").status, 0);
+    }
 }
 
 // Slow enough that the box is surely still writing the root partition when it dies.
@@ -211,6 +246,69 @@ TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
     expectClosedDown();
 }
 
+// Closing the program while re writes would hang up its terminal and end it halfway: re
+// writes on to the end of its partition; between the two partitions the restore stops.
+TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
+{
+    const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
+    const QByteArray backupRoot = unzipEntry(backup, QStringLiteral("cimg"));
+    struct Case {
+        const char* name;
+        int phaseText;
+        QString told;  // empty: the restore ends as it does without the close
+    } cases[] = {
+        {"closed while the root partition is written", 212, {}},
+        {"closed while the jffs2 partition is written", 210,
+         QStringLiteral("error while restore\rThe program was closed before the root partition was written; the "
+                        "jffs2 partition holds the backup's.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(form().isVisible());
+        ASSERT_EQ(box->run("dd if=/dev/zero of=/dev/mtd/1 bs=65536 count=8 conv=notrunc 2>/dev/null && "
+                           "dd if=/dev/zero of=/dev/mtd/0 bs=65536 seek=20 count=8 conv=notrunc 2>/dev/null")
+                      .status,
+                  0);
+        const QByteArray rootBefore = partition(0);
+        bool closed = false;
+        TWAITform* wait = form().WAITform;
+        actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(c.phaseText) && value > 10; },
+                        [this] { form().close(); }, closed);
+        dropAndConfirm(backup);
+        ASSERT_TRUE(closed);
+        QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
+        EXPECT_TRUE(partition(1) == backupJffs);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+            EXPECT_EQ(people.asked.size(), 2);
+            EXPECT_TRUE(partition(0) == backupRoot);
+        } else {
+            ASSERT_EQ(people.told.size(), 1);
+            EXPECT_EQ(people.told[0].text, c.told);
+            EXPECT_TRUE(partition(0) == rootBefore);
+            expectTmpClear();
+            EXPECT_NE(box->run("pidof re").status, 0) << "re still waits for the go-on signal";
+        }
+        expectClosedDown();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form().isVisible());
+        form().CloseRequested = false;
+        form().show();
+    }
+}
+
+// re must not be cut off while it erases and writes the root partition after an erase failure.
+TEST_F(SlowBoxFlashRestoreE2E, EraseFailureInTheRootPartitionLetsReWriteItToTheEnd)
+{
+    ASSERT_EQ(box->run("echo 30 > /etc/tksim/fail_erase").status, 0);
+    dropAndConfirm(backup);
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\r*** CRAMFS ERASE FAILURE!"));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
+    expectClosedDown();
+}
+
 TEST_F(SlowBoxFlashRestoreE2E, ReEndingBeforeItsFinishLinesIsTold)
 {
     bool killed = false;
@@ -224,6 +322,7 @@ TEST_F(SlowBoxFlashRestoreE2E, ReEndingBeforeItsFinishLinesIsTold)
     EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rThe restorer ended before it had finished."));
     EXPECT_EQ(people.asked.size(), 1);
     expectClosedDown();
+    expectTmpClear();
 }
 
 } // namespace

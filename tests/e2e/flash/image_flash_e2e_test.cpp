@@ -1,10 +1,11 @@
 // Flashing a firmware image from the flash page against the simulated receiver: dropped from
 // the desktop or opened with the open button, the image ends up in the box's root partition,
 // the box is told on its TV screen and restarted, and every way er can fail ends the flash
-// with its reason instead of a hang.
+// with its reason instead of a hang, leaving nothing of its own in the box's /tmp.
 #include "flash_page_e2e.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -29,7 +30,7 @@ protected:
 
     void expectRootHoldsImage()
     {
-        const QByteArray written = fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string()));
+        const QByteArray written = rootPartition();
         const QByteArray bytes = fileBytes(image);
         ASSERT_GT(bytes.size(), 0);
         EXPECT_TRUE(written.left(bytes.size()) == bytes) << "the root partition does not hold the image";
@@ -79,7 +80,25 @@ protected:
         expectClosedDown();
     }
 
+    QByteArray rootPartition() { return fileBytes(QString::fromStdString(box->path("/dev/mtd/0").string())); }
+
+    // Flashes the image, closing the window the first time the bar moves to a value for which
+    // `when` holds.
+    void flashClosingWhen(std::function<bool(int)> when)
+    {
+        actWhenBarMoves(form().PBar_percento, std::move(when), [this] { form().close(); }, closed);
+        dropAndConfirm(image);
+        ASSERT_TRUE(closed);
+    }
+
+    void expectTmpClear()
+    {
+        for (const char* name : {"/tmp/er", "/tmp/rb", "/tmp/img"})
+            EXPECT_FALSE(std::filesystem::exists(box->path(name))) << name;
+    }
+
     QString image;
+    bool closed = false;
 };
 
 TEST_F(ImageFlashE2E, DroppedImageIsFlashedWithTvMessageStandbyAndRestart)
@@ -141,11 +160,9 @@ TEST_F(ImageFlashE2E, ErFailingEndsWithItsOwnLine)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.breakBox).status, 0);
-        people.asked.clear();
-        people.told.clear();
-        people.answers = {tk::Question::ResultYes};
-        dropOnFlashPage(form(), {image});
+        dropAndConfirm(image);
         expectFailed(c.reason, form().IM_step4);  // er checks everything before it erases
+        expectTmpClear();
         ASSERT_EQ(box->run(c.mendBox).status, 0);
     }
     EXPECT_EQ(form().RecentFiles.newestFirst(), QStringList{image}) << "entered once the connection worked";
@@ -168,6 +185,30 @@ TEST_F(ImageFlashE2E, VerifyErrorsAreCountedAndOneThatNeverClearsEndsTheFlash)
     dropOnFlashPage(form(), {image});
     expectFailed(QStringLiteral("*** MTD VERIFY GAVE UP!"), form().IM_step5);
     EXPECT_EQ(program->connection().state().VerifyErrors, 6) << "one chunk written 1 + 5 times";
+    expectTmpClear();
+}
+
+TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
+{
+    const QByteArray rootBefore = rootPartition();
+    struct Case {
+        const char* name;
+        std::string fill;
+    } cases[] = {
+        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true"},
+        {"room for er and rb, not for the image", "dd if=/dev/zero of=/tmp/filler bs=1M count=30 2>/dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(box->run(c.fill).status, 0);
+        dropAndConfirm(image);
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r')) << people.told[0].text.toStdString();
+        expectClosedDown();
+        expectTmpClear();
+        EXPECT_TRUE(rootPartition() == rootBefore);
+        ASSERT_EQ(box->run("rm /tmp/filler").status, 0);
+    }
 }
 
 TEST_F(ImageFlashE2E, DecliningSendsNothing)
@@ -231,6 +272,31 @@ TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(killed);
     expectFailed(QStringLiteral("The image flasher ended before it had written the whole image."), form().IM_step5);
+    expectTmpClear();
+}
+
+// Closing the program while er writes would hang up its terminal and end it halfway: the
+// flash goes on to its end, then the window closes.
+TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesWaitsForTheFlash)
+{
+    flashClosingWhen([this](int value) { return icon(form().IM_step5) == 0 && value > 0; });
+    expectFlashed();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form().isVisible());
+}
+
+// Closing the program while the image travels: er is never started and the box is cleared.
+TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramBeforeErStartsLeavesTheFlashAlone)
+{
+    const QByteArray rootBefore = rootPartition();
+    flashClosingWhen([this](int value) { return icon(form().IM_step2) == 0 && value > 0; });
+    // The image arrives whole; the next command sees the close.
+    expectFailed(QStringLiteral("The program was closed before the flash was written; it is as it was."),
+                 form().IM_step3);
+    expectTmpClear();
+    EXPECT_TRUE(rootPartition() == rootBefore);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form().isVisible());
 }
 
 } // namespace

@@ -12,10 +12,11 @@
 //         bytes  one byte per send
 //       With IDLE_SECONDS > 0 a connection whose client stayed silent that long gets
 //       "421" and is closed (an FTP server's idle timeout).
-//   fakebox-helper loop IMAGE NODE
-//       attaches IMAGE to a free loop device that detaches itself on its last close, makes
-//       NODE a block device node of it and holds it open until killed (or its parent ends),
-//       so that the device lives exactly as long as the box and whatever it mounted.
+//   fakebox-helper loop IMAGE NODE [OFFSET SIZE]
+//       attaches IMAGE (or SIZE bytes of it from byte OFFSET) to a free loop device that
+//       detaches itself on its last close, makes NODE a block device node of it and holds it
+//       open until killed (or its parent ends), so that the device lives exactly as long as
+//       the box and whatever it mounted.
 #include "rechunk.h"
 
 #include <linux/loop.h>
@@ -244,7 +245,7 @@ int runProxy(const char* listenAddr, int listenPort, const char* targetAddr, int
     }
 }
 
-int holdLoopDevice(const char* image, const char* node)
+int holdLoopDevice(const char* image, const char* node, unsigned long long offset, unsigned long long size)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int backing = open(image, O_RDWR | O_CLOEXEC);
@@ -264,6 +265,8 @@ int holdLoopDevice(const char* image, const char* node)
         loop_config config{};
         config.fd = static_cast<unsigned>(backing);
         config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        config.info.lo_offset = offset;
+        config.info.lo_sizelimit = size;
         if (ioctl(loop, LOOP_CONFIGURE, &config) != 0) {
             close(loop); // another box took it first
             continue;
@@ -299,11 +302,14 @@ int main(int argc, char** argv)
         return runProxy(args[1].c_str(), std::atoi(args[2].c_str()), args[3].c_str(),
                         std::atoi(args[4].c_str()), mode, idle);
     }
-    if (args.size() == 3 && args[0] == "loop")
-        return holdLoopDevice(args[1].c_str(), args[2].c_str());
+    if ((args.size() == 3 || args.size() == 5) && args[0] == "loop") {
+        const bool part = args.size() == 5;
+        return holdLoopDevice(args[1].c_str(), args[2].c_str(), part ? std::stoull(args[3]) : 0,
+                              part ? std::stoull(args[4]) : 0);
+    }
     std::fprintf(stderr,
                  "usage: fakebox-helper pattern SEED SIZE FILE\n"
-                 "       fakebox-helper loop IMAGE NODE\n"
+                 "       fakebox-helper loop IMAGE NODE [OFFSET SIZE]\n"
                  "       fakebox-helper proxy LADDR LPORT TADDR TPORT pass|split|join|bytes [IDLE_S]\n");
     return 2;
 }

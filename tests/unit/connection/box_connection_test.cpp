@@ -216,7 +216,14 @@ TEST(WaitPrompt, UnlimitedWaitOnAnOpenChannelEndsWhenTheProgramCloses)
     EXPECT_GE(script.passes, before + 5);
     EXPECT_THROW(conn.waitUntil([] { return false; }), tk::ConnectionLost);
     EXPECT_TRUE(conn.TnCnx1().isOpen());
+
+    // A wait on a box program that writes the flash goes on through the close request and
+    // ends on its condition, or on the channel closing.
+    const int throughClose = script.passes;
+    EXPECT_NO_THROW(conn.waitThroughClose([&] { return script.passes >= throughClose + 5; }));
+    EXPECT_EQ(script.passes, throughClose + 5);
     conn.TnCnx1().close();
+    EXPECT_THROW(conn.waitThroughClose([] { return false; }), tk::ConnectionLost);
 }
 
 TEST(WaitPrompt, KeptLineErrorEndsTheWait)
