@@ -49,4 +49,11 @@ QList<AutoLogin::Answer> AutoLogin::inspect(const QByteArray& chunk)
     return answers;
 }
 
+QByteArray AutoLogin::withoutPasswordEcho(const QByteArray& chunk, const QByteArray& password) const
+{
+    if (m_step != Step::AwaitPrompt || password.isEmpty())
+        return chunk;
+    return QByteArray(chunk).replace(password, QByteArray());
+}
+
 } // namespace tk

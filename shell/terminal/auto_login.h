@@ -21,6 +21,11 @@ public:
 
     QList<Answer> inspect(const QByteArray& chunk);
 
+    // The chunk without the echo of the password, between its answer and the prompt: the
+    // box's login prints "Password:" before it turns its echo off, so a password answered at
+    // once may come back. Other chunks stay as they are.
+    QByteArray withoutPasswordEcho(const QByteArray& chunk, const QByteArray& password) const;
+
     Step step() const { return m_step; }
     // The prompt was answered, or the login was refused.
     bool finished() const { return m_step == Step::Done || m_step == Step::Refused; }

@@ -68,8 +68,9 @@ void TerminalSession::onLost()
 
 void TerminalSession::TnEmulVT1DataAvailable(const QByteArray& chunk)
 {
-    const QList<AutoLogin::Answer> answers = m_login.inspect(chunk);
-    m_screen.write(chunk);
+    const QByteArray shown = m_login.withoutPasswordEcho(chunk, m_host.password().toLatin1());
+    const QList<AutoLogin::Answer> answers = m_login.inspect(shown);
+    m_screen.write(shown);
     for (AutoLogin::Answer a : answers)
         answer(a);
 }

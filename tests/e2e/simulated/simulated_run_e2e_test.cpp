@@ -59,15 +59,16 @@ TEST(SimulatedRun, BackupAndReceiveWorkAndTheBoxIsGoneAfterwards)
     f.write(settings);
     f.close();
     const QString backup = home.filePath("box.tkz");
+    // The program's temporary folder is one per user in the system's; runs side by side
+    // (other checkouts' suites, a program the user has open) each get a system folder of their own.
+    const QString temp = home.filePath("tmp");
+    QDir().mkpath(temp);
 
     QProcess script;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home.path());
     env.insert("XDG_CONFIG_HOME", config);
     env.insert("XDG_DATA_HOME", data);
-    // A temporary folder of its own: other programs running beside it use the system's.
-    const QString temp = home.filePath("tmp");
-    QDir().mkpath(temp);
     env.insert("TMPDIR", temp);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TK_SIMULATED_BOX_ADDRESS", address);

@@ -145,3 +145,16 @@ TEST(AutoLoginTest, AnswersTheDialogueOnce)
         EXPECT_EQ(login.finished(), c.step == AutoLogin::Step::Done || c.step == AutoLogin::Step::Refused);
     }
 }
+
+TEST(AutoLoginTest, ThePasswordsEchoIsTakenOutUntilThePrompt)
+{
+    AutoLogin login;
+    EXPECT_EQ(login.withoutPasswordEcho("tkbox login: s3cret", "s3cret"), "tkbox login: s3cret");
+    feed(login, {"tkbox login: ", "root\r\nPassword: "});
+    // An echoed password holding "login" is no refusal.
+    EXPECT_EQ(login.withoutPasswordEcho("mylogin\r\n", "mylogin"), "\r\n");
+    EXPECT_EQ(login.withoutPasswordEcho("s3cret\r\ntkbox:~ > ", "s3cret"), "\r\ntkbox:~ > ");
+    EXPECT_EQ(login.withoutPasswordEcho("\r\n", ""), "\r\n");
+    feed(login, {"\r\ntkbox:~ > "});
+    EXPECT_EQ(login.withoutPasswordEcho("echo s3cret\r\n", "s3cret"), "echo s3cret\r\n");
+}
