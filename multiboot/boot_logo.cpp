@@ -62,8 +62,8 @@ void SBlogoClick(TForm1& form, MultibootPage& page)
     try {
         const QString kernelDir = folder + QLatin1String(kBootLogoFolder);
         // Only inside an image folder that is there: a vanished image is not made anew.
-        box.sendCommand(QStringLiteral("[ -d ") + shellQuoted(folder) + QStringLiteral(" ] && mkdir -p ")
-                        + shellQuoted(kernelDir));
+        box.sendCommand(QStringLiteral("[ -d ") + shellQuote(folder) + QStringLiteral(" ] && mkdir -p ")
+                        + shellQuote(kernelDir));
         box.IdFTP1().put(chosen, kernelDir + QLatin1String(kBootLogoName));
         uploaded = true;
     } catch (const std::exception& e) {

@@ -41,8 +41,8 @@ void PatchImageRcS(BoxConnection& box, const QString& image, bool jffs2Rule, boo
     putBoxFile(box, patched, QStringLiteral("rcS2"), script);
     QString chmod = QStringLiteral("chmod 755 ");
     if (withGo)
-        chmod += shellQuoted(image + QStringLiteral("/go")) + QLatin1Char(' ');
-    box.sendCommand(chmod + shellQuoted(script));
+        chmod += shellQuote(image + QStringLiteral("/go")) + QLatin1Char(' ');
+    box.sendCommand(chmod + shellQuote(script));
 }
 
 void CopySettingsToImage(BoxConnection& box, const QString& image)

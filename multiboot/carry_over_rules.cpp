@@ -31,13 +31,13 @@ QStringList carryOverCommands(const QString& image)
 {
     const QString bin = image + QStringLiteral("/bin/");
     return {
-        QStringLiteral("chmod 755 ") + shellQuoted(bin + QStringLiteral("CJ_merge")),
-        QStringLiteral("mkdir ") + shellQuoted(bin + QStringLiteral("CJ_")),
-        QStringLiteral("cp /var/tuxbox/config/enigma/config ") + shellQuoted(bin + QStringLiteral("CJ_old")),
+        QStringLiteral("chmod 755 ") + shellQuote(bin + QStringLiteral("CJ_merge")),
+        QStringLiteral("mkdir ") + shellQuote(bin + QStringLiteral("CJ_")),
+        QStringLiteral("cp /var/tuxbox/config/enigma/config ") + shellQuote(bin + QStringLiteral("CJ_old")),
         QStringLiteral("cp /var/tuxbox/config/enigma/* /var/tuxbox/config/enigma/*.* ")
-            + shellQuoted(bin + QStringLiteral("CJ_/")),
-        QStringLiteral("rm -f ") + shellQuoted(bin + QStringLiteral("CJ_/config")),
-        QStringLiteral("cp /var/etc/satellites.xml ") + shellQuoted(bin + QStringLiteral("CJ_/")),
+            + shellQuote(bin + QStringLiteral("CJ_/")),
+        QStringLiteral("rm -f ") + shellQuote(bin + QStringLiteral("CJ_/config")),
+        QStringLiteral("cp /var/etc/satellites.xml ") + shellQuote(bin + QStringLiteral("CJ_/")),
     };
 }
 

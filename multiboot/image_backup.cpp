@@ -76,7 +76,7 @@ void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std:
         RunState& s = box.state();
         s.TarPhase = 0;
         s.ShowTransfer = false;
-        box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
+        box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath));
         throw;
     }
 }
@@ -99,7 +99,7 @@ int ImageBackup::selectedImage() const
 
 int ImageBackup::GetImageSize(int Index)
 {
-    m_box.sendCommand(QStringLiteral("set -- $(du -s ") + shellQuoted(imageFolder(Index)) + QStringLiteral("); echo $1 > ")
+    m_box.sendCommand(QStringLiteral("set -- $(du -s ") + shellQuote(imageFolder(Index)) + QStringLiteral("); echo $1 > ")
                       + kReplyFile);
     int kb = 0;
     ignoringErrors([&] {
@@ -223,7 +223,7 @@ void ImageBackup::backUp(int index, const QString& tarPath, const QString& archi
         pack(index, tarFile, archive);
         window->hide();
         s.TarPhase = 0;
-        m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
+        m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath));
     });
 }
 
@@ -231,7 +231,7 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
 {
     RunState& s = m_box.state();
     QProgressBar* bar = m_form.WAITform->GA;
-    m_box.sendCommand(QStringLiteral("cd ") + shellQuoted(folder + u'/'));
+    m_box.sendCommand(QStringLiteral("cd ") + shellQuote(folder + u'/'));
     bar->setValue(0);
     bar->show();
 
@@ -250,8 +250,8 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
     s.TarPhase = 1;
     ignoringErrors([&] {
         s.PromptSeen = false;
-        m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuoted(folder) + QStringLiteral(" && tar -cvf ")
-                                                 + shellQuoted(tarPath) + QStringLiteral(" .")),
+        m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuote(folder) + QStringLiteral(" && tar -cvf ")
+                                                 + shellQuote(tarPath) + QStringLiteral(" .")),
                            true);
         m_box.waitUntil([&] {
             if (const std::optional<int> p = tarPercent(s.TarLinesExpected, s.TarLinesSeen))

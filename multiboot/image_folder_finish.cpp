@@ -10,7 +10,7 @@ void finishImageFolder(BoxConnection& box, const QString& image, const QString& 
 {
     const QString go = image + QStringLiteral("/go");
     box.uploadResource(QStringLiteral("GO"), QStringLiteral("go"), go);
-    box.sendCommand(QStringLiteral("chmod 755 ") + shellQuoted(go));
+    box.sendCommand(QStringLiteral("chmod 755 ") + shellQuote(go));
     // Written on the PC and uploaded: the name never passes through the box's shell.
     putBoxFile(box, name.toUtf8() + '\n', QStringLiteral("imagename"), image + QStringLiteral("/imagename"));
 }

@@ -61,11 +61,4 @@ bool isActionableName(const QString& name)
     return true;
 }
 
-QString shellQuoted(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(u'\'', QLatin1String("'\\''"));
-    return u'\'' + quoted + u'\'';
-}
-
 } // namespace tk::multiboot

@@ -184,30 +184,30 @@ QString ImageRestore::extractedTar(const QString& fileName)
 void ImageRestore::unpack(const QString& image, const QString& tarPath)
 {
     const QString tkboot = image.section(u'/', 0, -2);
-    m_box.sendCommand(QStringLiteral("mkdir ") + shellQuoted(tkboot));
-    m_box.sendCommand(QStringLiteral("cd ") + shellQuoted(tkboot));
-    m_box.sendCommand(QStringLiteral("mkdir ") + shellQuoted(image));
-    m_box.sendCommand(QStringLiteral("cd ") + shellQuoted(image));
+    m_box.sendCommand(QStringLiteral("mkdir ") + shellQuote(tkboot));
+    m_box.sendCommand(QStringLiteral("cd ") + shellQuote(tkboot));
+    m_box.sendCommand(QStringLiteral("mkdir ") + shellQuote(image));
+    m_box.sendCommand(QStringLiteral("cd ") + shellQuote(image));
 
     RunState& s = m_box.state();
     s.TarLinesSeen = 0;
     s.TarPhase = 1;
     s.PromptSeen = false;
-    m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuoted(image) + QStringLiteral(" && tar -xvf ")
-                                             + shellQuoted(tarPath)),
+    m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuote(image) + QStringLiteral(" && tar -xvf ")
+                                             + shellQuote(tarPath)),
                        true);
     m_box.waitUntil([&s] { return s.TarPhase <= 0; });
     s.TarPhase = 0;
 
     m_form.WAITform->LBL1->setText(m_view.GetStr(203));
-    m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(tarPath));
+    m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath));
     requireSuccess(m_box, QStringLiteral("tar"));
 }
 
 void ImageRestore::finish(const QString& image, const QString& name)
 {
     for (const char* stale : {"/Image.info", "/imagename", "/go"})
-        m_box.sendCommand(QStringLiteral("rm -f ") + shellQuoted(image + QLatin1String(stale)));
+        m_box.sendCommand(QStringLiteral("rm -f ") + shellQuote(image + QLatin1String(stale)));
     finishImageFolder(m_box, image, name);
 
     QCheckBox* smartCopy = m_form.CB_smartCopy;

@@ -44,7 +44,7 @@ bool roomForInstall(const QString& freeKb, qint64 uploadBytes)
 
 QString unCommand(const QString& device, const QString& name)
 {
-    return device + QStringLiteral("/un ") + shellQuoted(QStringLiteral("tkboot/") + name) + u' ' + device;
+    return device + QStringLiteral("/un ") + shellQuote(QStringLiteral("tkboot/") + name) + u' ' + device;
 }
 
 int shownInstallPercent(int progress)

@@ -66,7 +66,7 @@ void MultibootPage::MB_DeleteImage(int Index)
     inBracket([&] {
         if (!m_connection.TempDirAndConnect(0))
             return;
-        m_connection.sendCommand(QStringLiteral("rm -rf ") + shellQuoted(imageFolder(Index)));
+        m_connection.sendCommand(QStringLiteral("rm -rf ") + shellQuote(imageFolder(Index)));
         m_state.images.removeAt(Index);
         delete m_form.LB_img->takeItem(Index);
         if (Index < m_state.UsbImageCount)
@@ -108,11 +108,11 @@ void MultibootPage::SBrinominaClick()
         if (!m_connection.TempDirAndConnect(0))
             return;
         const QString folder = device + QStringLiteral("/tkboot/");
-        m_connection.sendCommand(QStringLiteral("mv ") + shellQuoted(folder + oldName) + u' '
-                                 + shellQuoted(folder + newName));
+        m_connection.sendCommand(QStringLiteral("mv ") + shellQuote(folder + oldName) + u' '
+                                 + shellQuote(folder + newName));
         // Written on this side: the box's echo would take a name like "-n" for an option.
         const QString nameFile = folder + newName + QStringLiteral("/imagename");
-        m_connection.sendCommand(QStringLiteral("rm -f ") + shellQuoted(nameFile));
+        m_connection.sendCommand(QStringLiteral("rm -f ") + shellQuote(nameFile));
         putBoxFile(m_connection, newName.toUtf8() + '\n', QStringLiteral("imagename"), nameFile);
         if (i + 1 == m_state.BootIndex)
             LoaderFiles(m_connection, m_state).Save_TkBootCfg();

@@ -58,13 +58,6 @@ bool isPlainBoxAddress(const QString& address)
     return !allNumeric; // "1.2.3.999" is a broken address, not a name
 }
 
-QString shellQuote(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace('\'', "'\\''");
-    return '\'' + quoted + '\'';
-}
-
 QString webRequestCommand(const QString& user, const QString& password,
                           const QString& address, const QString& path)
 {

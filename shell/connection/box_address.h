@@ -1,6 +1,8 @@
 #pragma once
 // Checks and quoting for what goes into a command line on the box.
 
+#include "shell_quote.h"
+
 #include <QString>
 
 namespace tk {
@@ -8,9 +10,6 @@ namespace tk {
 // A plain IPv4 address ("192.168.0.12") or a host name (letters, digits,
 // hyphens and dots in labels of 1 to 63 characters).
 bool isPlainBoxAddress(const QString& address);
-
-// One single-quoted word for the box's POSIX shell, whatever text holds.
-QString shellQuote(const QString& text);
 
 // The wget command line that makes the box call its own web interface:
 // "wget -O /dev/null '<http://user:password@address path>'", user and

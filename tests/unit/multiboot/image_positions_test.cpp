@@ -51,9 +51,9 @@ TEST(ImagePositions, EntriesLieOnTheStickFirst)
 
 TEST(ImageNames, QuotedNamesStayOneShellWord)
 {
-    EXPECT_EQ(shellQuoted("plain"), QStringLiteral("'plain'"));
-    EXPECT_EQ(shellQuoted("it's $(x) `y` \"z\""), QStringLiteral("'it'\\''s $(x) `y` \"z\"'"));
-    EXPECT_EQ(shellQuoted(""), QStringLiteral("''"));
+    EXPECT_EQ(shellQuote("plain"), QStringLiteral("'plain'"));
+    EXPECT_EQ(shellQuote("it's $(x) `y` \"z\""), QStringLiteral("'it'\\''s $(x) `y` \"z\"'"));
+    EXPECT_EQ(shellQuote(""), QStringLiteral("''"));
 }
 
 } // namespace
