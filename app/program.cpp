@@ -3,11 +3,11 @@
 #include "flash/flash_page.h"
 #include "multiboot/multiboot_page.h"
 #include "settings/settings_page.h"
-#include "shell/help/help_and_links.h"
+#include "help/help_and_links.h"
 #include "shell/program_start.h"
-#include "shell/restart/box_restart.h"
+#include "restart/box_restart.h"
 #include "shell/session/box_session.h"
-#include "shell/terminal/attach_terminal.h"
+#include "terminal/attach_terminal.h"
 
 #include <QApplication>
 

@@ -2,9 +2,9 @@
 
 #include "program.h"
 #include "resources/box/box_resources.h"
-#include "shell/connection/box_address.h"
-#include "shell/program_folders.h"
-#include "shell/settings_file.h"
+#include "connection/box_address.h"
+#include "core/program_folders.h"
+#include "core/settings_file.h"
 #include "shell/tk_application.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "flash/backup_connection.h"
 
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

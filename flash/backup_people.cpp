@@ -1,8 +1,8 @@
 #include "flash/backup_people.h"
 
-#include "shell/error_text.h"
+#include "core/error_text.h"
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "core/people.h"
 
 #include <QDir>
 #include <QFileInfo>

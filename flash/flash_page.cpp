@@ -10,11 +10,11 @@
 #include "flash/flash_backup.h"
 #include "flash/flash_restore.h"
 #include "flash/image_flash.h"
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 #include "shell/drag_drop_panel.h"
 #include "shell/image_dialog.h"
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "core/people.h"
 #include "shell/recent_list.h"
 #include "shell/session/box_session.h"
 

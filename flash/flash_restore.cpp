@@ -5,10 +5,10 @@
 #include "flash/flash_backup.h"
 #include "flash/restart_pause.h"
 #include "flash/restore_checks.h"
-#include "shell/connection/box_connection.h"
-#include "shell/error_text.h"
+#include "connection/box_connection.h"
+#include "core/error_text.h"
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "core/people.h"
 #include "shell/wait_form.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "flash/image_flash.h"
 
 #include "flash/restart_pause.h"
-#include "shell/connection/box_connection.h"
-#include "shell/error_text.h"
+#include "connection/box_connection.h"
+#include "core/error_text.h"
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "core/people.h"
 
 #include <QCheckBox>
 #include <QFile>

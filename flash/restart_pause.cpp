@@ -1,6 +1,6 @@
 #include "flash/restart_pause.h"
 
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 
 #include <QElapsedTimer>
 

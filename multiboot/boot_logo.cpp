@@ -5,11 +5,11 @@
 #include "multiboot/image_positions.h"
 #include "multiboot/multiboot_page.h"
 #include "multiboot/multiboot_view.h"
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "core/people.h"
 #include "shell/session/box_session.h"
-#include "shell/terminal/attach_terminal.h"
+#include "terminal/attach_terminal.h"
 #include "shell/tk_application.h"
 
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #include "multiboot/box_steps.h"
 
-#include "shell/connection/box_connection.h"
-#include "shell/error_text.h"
+#include "connection/box_connection.h"
+#include "core/error_text.h"
 
 #include <QFile>
 

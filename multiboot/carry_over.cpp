@@ -5,8 +5,8 @@
 #include "multiboot/box_steps.h"
 #include "multiboot/image_names.h"
 #include "multiboot/multiboot_view.h"
-#include "shell/connection/box_connection.h"
-#include "shell/connection/connection_errors.h"
+#include "connection/box_connection.h"
+#include "connection/connection_errors.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 
 #include "multiboot/box_steps.h"
 #include "multiboot/image_names.h"
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 
 namespace tk::multiboot {
 

@@ -9,10 +9,10 @@
 #include "multiboot/multiboot_scan.h"
 #include "multiboot/multiboot_state.h"
 #include "multiboot/multiboot_view.h"
-#include "shell/connection/box_connection.h"
-#include "shell/error_text.h"
+#include "connection/box_connection.h"
+#include "core/error_text.h"
 #include "shell/main_form.h"
-#include "shell/restart/box_restart.h"
+#include "restart/box_restart.h"
 #include "shell/tk_application.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 // Image folder names as the box lists them, and how they go into box commands.
-#include "shell/connection/shell_quote.h"
+#include "connection/shell_quote.h"
 
 #include <QString>
 #include <QStringList>

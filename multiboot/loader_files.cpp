@@ -1,8 +1,8 @@
 #include "multiboot/loader_files.h"
 
 #include "multiboot/box_steps.h"
-#include "shell/connection/box_connection.h"
-#include "shell/error_text.h"
+#include "connection/box_connection.h"
+#include "core/error_text.h"
 
 namespace tk::multiboot {
 

@@ -3,8 +3,8 @@
 #include "multiboot/box_steps.h"
 #include "multiboot/start_hook.h"
 #include "multiboot/text_lines.h"
-#include "shell/connection/box_connection.h"
-#include "shell/error_text.h"
+#include "connection/box_connection.h"
+#include "core/error_text.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #include "multiboot/loader_install.h"
 #include "multiboot/multiboot_scan.h"
 #include "multiboot/usb_stick.h"
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 #include "shell/controls.h"
 #include "shell/drag_drop_panel.h"
 #include "shell/main_form.h"

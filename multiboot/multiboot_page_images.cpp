@@ -7,9 +7,9 @@
 #include "multiboot/image_positions.h"
 #include "multiboot/loader_files.h"
 #include "multiboot/multiboot_scan.h"
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 #include "shell/main_form.h"
-#include "shell/restart/box_restart.h"
+#include "restart/box_restart.h"
 #include "shell/simple_wait_form.h"
 #include "shell/tk_application.h"
 

@@ -3,7 +3,7 @@
 #include "multiboot/multiboot_page.h"
 
 #include "multiboot/image_install.h"
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 #include "shell/main_form.h"
 #include "shell/image_dialog.h"
 

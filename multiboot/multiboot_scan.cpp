@@ -6,7 +6,7 @@
 #include "multiboot/page_rules.h"
 #include "multiboot/space_report.h"
 #include "multiboot/text_lines.h"
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 
 namespace tk::multiboot {
 

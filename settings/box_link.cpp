@@ -1,6 +1,6 @@
 #include "settings/box_link.h"
 
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 
 #include <QElapsedTimer>
 

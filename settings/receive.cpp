@@ -3,8 +3,8 @@
 #include "settings/folder_rules.h"
 #include "settings/progress_rules.h"
 #include "settings/selection.h"
-#include "shell/connection/ftp_client.h"
-#include "shell/error_text.h"
+#include "connection/ftp_client.h"
+#include "core/error_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "settings/folder_rules.h"
 #include "settings/progress_rules.h"
 #include "settings/selection.h"
-#include "shell/connection/ftp_client.h"
+#include "connection/ftp_client.h"
 
 #include <QDir>
 #include <QFileInfo>

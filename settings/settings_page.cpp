@@ -6,8 +6,8 @@
 #include "settings/receive.h"
 #include "settings/send.h"
 #include "shell/main_form.h"
-#include "shell/error_text.h"
-#include "shell/people.h"
+#include "core/error_text.h"
+#include "core/people.h"
 #include "shell/wait_form.h"
 #include "shell/tk_application.h"
 

@@ -1,7 +1,7 @@
 #include "shell/image_dialog.h"
 
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "core/people.h"
 
 #include <QDir>
 #include <QFileInfo>

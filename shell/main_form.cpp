@@ -1,12 +1,12 @@
 #include "shell/main_form.h"
 
 #include "shell/controls.h"
-#include "shell/password_vault.h"
-#include "shell/people.h"
-#include "shell/program_folders.h"
+#include "core/password_vault.h"
+#include "core/people.h"
+#include "core/program_folders.h"
 #include "shell/step_icons.h"
-#include "shell/temp_folder.h"
-#include "shell/version.h"
+#include "core/temp_folder.h"
+#include "core/version.h"
 #include "shell/window_placement.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 //
 // Every control is a public member named as in the window's layout (also its objectName),
 // so the feature folders can connect their handlers to them.
-#include "shell/language_texts.h"
-#include "shell/recent_images.h"
+#include "core/language_texts.h"
+#include "core/recent_images.h"
 
 #include <QHash>
 #include <QWidget>

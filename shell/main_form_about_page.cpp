@@ -3,7 +3,7 @@
 #include "shell/form_builder.h"
 #include "shell/main_form.h"
 #include "shell/step_icons.h"
-#include "shell/version.h"
+#include "core/version.h"
 
 using namespace tk::form;
 

@@ -3,7 +3,7 @@
 #include "shell/controls.h"
 #include "shell/drag_drop_panel.h"
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "core/people.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

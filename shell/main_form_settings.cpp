@@ -1,11 +1,11 @@
 // The settings file and the recent-images list of the main window.
-#include "shell/box_defaults.h"
-#include "shell/error_text.h"
+#include "core/box_defaults.h"
+#include "core/error_text.h"
 #include "shell/main_form.h"
-#include "shell/password_vault.h"
-#include "shell/people.h"
-#include "shell/program_folders.h"
-#include "shell/settings_file.h"
+#include "core/password_vault.h"
+#include "core/people.h"
+#include "core/program_folders.h"
+#include "core/settings_file.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -20,7 +20,7 @@ std::unique_ptr<TForm1> startProgram(TForm1::Options options)
     form->DebugWindow = new TDebugWindow(form.get());
     form->WAITform = new TWAITform(form.get());
     form->SimpleWaitForm = new TSimpleWaitForm(form.get());
-    // The terminal window needs the box session; attachTerminalWindow (shell/terminal) makes it.
+    // The terminal window needs the box session; attachTerminalWindow (terminal/) makes it.
     form->DeviceForm = new TDeviceForm(form.get());
     return form;
 }

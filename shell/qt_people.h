@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/people.h"
+#include "core/people.h"
 
 class QMessageBox;
 

@@ -2,7 +2,7 @@
 
 #include "shell/form_builder.h"
 #include "shell/main_form.h"
-#include "shell/version.h"
+#include "core/version.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

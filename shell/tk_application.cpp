@@ -1,8 +1,9 @@
 #include "shell/tk_application.h"
 
-#include "shell/error_text.h"
-#include "shell/people.h"
-#include "shell/version.h"
+#include "core/error_text.h"
+#include "core/people.h"
+#include "core/version.h"
+#include "shell/qt_people.h"
 
 #include <QFont>
 #include <QStyleFactory>
@@ -39,6 +40,8 @@ bool TkApplication::notify(QObject* receiver, QEvent* event)
 
 void setUpApplication(QApplication& app)
 {
+    static QtPeople dialogs;
+    setDefaultPeople(&dialogs);
     QApplication::setApplicationName(QLatin1String(kProgramName));
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);

@@ -2,7 +2,7 @@
 // against the simulated receiver, each timed, next to a plain FTP client (curl) fetching the same
 // file N times. A client that waits for something between transfers shows it here as a gap.
 #include "fakebox/fakebox.h"
-#include "ftp_client.h"
+#include "connection/ftp_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

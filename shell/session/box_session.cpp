@@ -2,7 +2,7 @@
 
 #include "archive/zip_component.h"
 #include "shell/main_form.h"
-#include "shell/people.h"
+#include "core/people.h"
 
 namespace tk {
 

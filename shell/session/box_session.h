@@ -2,7 +2,7 @@
 // The main window's connection to the box: the box connection with the main window as its
 // host, owned by the main window (a child object). The archive codec's warning box goes
 // through the main window's message routine from here on.
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 #include "shell/session/form_connection_host.h"
 
 class TForm1;

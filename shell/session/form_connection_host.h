@@ -2,7 +2,7 @@
 // The main window as the box connection sees it: its message routine, language texts,
 // temporary folder, the connection edits and the progress displays. The main window holds a
 // close asked for while a box operation runs; meanwhile waits without a time limit end.
-#include "shell/connection/connection_host.h"
+#include "connection/connection_host.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 // People for tests: answers the program's questions from a script and records everything
 // it was asked, told or offered to choose.
-#include "shell/people.h"
+#include "core/people.h"
 
 #include <QList>
 #include <QStringList>

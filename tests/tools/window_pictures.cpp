@@ -7,14 +7,14 @@
 #include "shell/debug_window.h"
 #include "shell/device_form.h"
 #include "shell/program_start.h"
-#include "shell/settings_file.h"
+#include "core/settings_file.h"
 #include "shell/simple_wait_form.h"
 #include "shell/start_form.h"
-#include "shell/terminal/attach_terminal.h"
-#include "shell/terminal/telnet_form.h"
+#include "terminal/attach_terminal.h"
+#include "terminal/telnet_form.h"
 #include "shell/testing/scripted_people.h"
 #include "shell/tk_application.h"
-#include "shell/version.h"
+#include "core/version.h"
 #include "shell/wait_form.h"
 
 #include <QComboBox>

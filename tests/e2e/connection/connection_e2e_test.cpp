@@ -1,7 +1,7 @@
 // The box connection against the simulated receiver: real telnet, FTP and
 // web servers on a loopback address of the test's own.
 
-#include "box_connection.h"
+#include "connection/box_connection.h"
 #include "fakebox/fakebox.h"
 #include "test_host.h"
 

@@ -2,7 +2,7 @@
 // session, and a local disk that fills up during a download.
 
 #include "fakebox/fakebox.h"
-#include "ftp_client.h"
+#include "connection/ftp_client.h"
 
 #include <QDir>
 #include <QFile>

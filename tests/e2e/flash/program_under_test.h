@@ -2,7 +2,7 @@
 // The program as a person starts it: its folder with a language file and a settings file, the
 // main window with its small windows, its box session and the flash page. Tests put a
 // scripted answerer in place of the person.
-#include "shell/connection/box_connection.h"
+#include "connection/box_connection.h"
 #include "shell/main_form.h"
 #include "shell/testing/scripted_people.h"
 

@@ -9,7 +9,7 @@
 #include "multiboot/image_backup_rules.h"
 #include "multiboot/image_restore.h"
 #include "multiboot/multiboot_page.h"
-#include "shell/restart/box_restart.h"
+#include "restart/box_restart.h"
 
 #include <QCheckBox>
 #include <QFile>

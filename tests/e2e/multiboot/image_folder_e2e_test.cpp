@@ -3,9 +3,9 @@
 #include "page_e2e.h"
 
 #include "shell/controls.h"
-#include "shell/terminal/telnet_form.h"
-#include "shell/terminal/attach_terminal.h"
-#include "shell/terminal/terminal_session.h"
+#include "terminal/telnet_form.h"
+#include "terminal/attach_terminal.h"
+#include "terminal/terminal_session.h"
 
 #include <QCoreApplication>
 #include <QDir>

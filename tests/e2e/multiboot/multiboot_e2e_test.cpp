@@ -9,7 +9,7 @@
 #include "multiboot/multiboot_page.h"
 #include "shell/controls.h"
 #include "shell/device_form.h"
-#include "shell/restart/box_restart.h"
+#include "restart/box_restart.h"
 #include "shell/wait_form.h"
 
 #include <QApplication>

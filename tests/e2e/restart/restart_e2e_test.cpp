@@ -1,7 +1,7 @@
 // The restart buttons of the main window against the simulated receiver.
 #include "fakebox/fakebox.h"
 #include "shell/main_form.h"
-#include "shell/restart/box_restart.h"
+#include "restart/box_restart.h"
 #include "shell/session/box_session.h"
 #include "shell/testing/scripted_people.h"
 #include "restart_window.h"

@@ -3,9 +3,9 @@
 // once, and lives beside a flash backup without disturbing it.
 #include "fakebox/fakebox.h"
 #include "program_under_test.h"
-#include "shell/connection/box_address.h"
-#include "shell/terminal/attach_terminal.h"
-#include "shell/terminal/telnet_form.h"
+#include "connection/box_address.h"
+#include "terminal/attach_terminal.h"
+#include "terminal/telnet_form.h"
 #include "shell/testing/scripted_people.h"
 #include "shell/wait_form.h"
 #include "test_host.h"

@@ -1,5 +1,5 @@
-#include "box_address.h"
-#include "box_connection.h"
+#include "connection/box_address.h"
+#include "connection/box_connection.h"
 #include "test_host.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
-#include "clean_str_to_int.h"
-#include "line_parser.h"
+#include "connection/clean_str_to_int.h"
+#include "connection/line_parser.h"
 #include "recording_sink.h"
 
 #include <gtest/gtest.h>

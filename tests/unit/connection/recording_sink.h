@@ -1,7 +1,7 @@
 #pragma once
 // A line parser sink that records what the parser asks for.
 
-#include "line_parser.h"
+#include "connection/line_parser.h"
 
 #include <stdexcept>
 #include <string>

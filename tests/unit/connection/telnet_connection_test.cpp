@@ -1,4 +1,4 @@
-#include "telnet_connection.h"
+#include "connection/telnet_connection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

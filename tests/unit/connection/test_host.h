@@ -2,7 +2,7 @@
 // A connection host for tests: records messages, debug notes and displays,
 // keeps its temporary folder under a folder of its own.
 
-#include "connection_host.h"
+#include "connection/connection_host.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "transfer_progress.h"
+#include "connection/transfer_progress.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // The restart buttons on the main window, with no box that answers.
 #include "shell/main_form.h"
-#include "shell/restart/box_restart.h"
+#include "restart/box_restart.h"
 #include "shell/session/box_session.h"
 #include "shell/testing/scripted_people.h"
 #include "restart_window.h"

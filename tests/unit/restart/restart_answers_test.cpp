@@ -1,5 +1,5 @@
-#include "shell/restart/line_watch.h"
-#include "shell/restart/restart_answers.h"
+#include "restart/line_watch.h"
+#include "restart/restart_answers.h"
 
 #include <QProcess>
 

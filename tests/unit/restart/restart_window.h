@@ -3,7 +3,7 @@
 // ("text<n>"), the connection edits set for `address`, the box session and the restart
 // buttons attached.
 #include "shell/main_form.h"
-#include "shell/restart/box_restart.h"
+#include "restart/box_restart.h"
 #include "shell/session/box_session.h"
 
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 // and the settings page attached, and a scripted answerer for every question and choice.
 #include "settings/settings_page.h"
 #include "shell/main_form.h"
-#include "shell/settings_file.h"
+#include "core/settings_file.h"
 #include "shell/testing/scripted_people.h"
 
 #include <QTemporaryDir>

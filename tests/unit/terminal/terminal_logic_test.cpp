@@ -1,8 +1,8 @@
 // The terminal window's logic without a box: listing lines, the automatic login and the
 // tracking of a typed "cd".
-#include "shell/terminal/auto_login.h"
-#include "shell/terminal/dir_entry.h"
-#include "shell/terminal/typed_line.h"
+#include "terminal/auto_login.h"
+#include "terminal/dir_entry.h"
+#include "terminal/typed_line.h"
 
 #include <gtest/gtest.h>
 

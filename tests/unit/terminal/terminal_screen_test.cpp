@@ -1,7 +1,7 @@
 // The VT100 screen: what keys send, what the box's output leaves on the screen, the
 // screen's own answers, the scroll-back and the selected text.
-#include "shell/terminal/terminal_screen.h"
-#include "shell/terminal/vt100_keys.h"
+#include "terminal/terminal_screen.h"
+#include "terminal/vt100_keys.h"
 
 #include <Qt>
 #include <gtest/gtest.h>

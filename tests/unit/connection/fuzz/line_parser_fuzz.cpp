@@ -1,7 +1,7 @@
 // Feeds arbitrary box output to the line parser in arbitrary chunks and
 // run states.
 
-#include "line_parser.h"
+#include "connection/line_parser.h"
 
 #include <cstddef>
 #include <cstdint>

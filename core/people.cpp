@@ -1,0 +1,46 @@
+#include "core/people.h"
+
+#include <cstdio>
+
+namespace tk {
+namespace {
+
+// Stands in when no one was set up: nothing is shown and nothing is chosen.
+class Nobody : public People {
+public:
+    int ask(const Question& q) override
+    {
+        std::fprintf(stderr, "tunerkeeper: unanswered question: %s\n", qPrintable(q.message));
+        return Question::ResultCancel;
+    }
+    void tell(const PlainMessage& m) override
+    {
+        std::fprintf(stderr, "tunerkeeper: %s\n", qPrintable(m.text));
+    }
+    QString choose(const FileChoice&) override { return {}; }
+    void open(const QUrl&) override {}
+};
+
+People* current = nullptr;
+People* fallback = nullptr;
+
+} // namespace
+
+People& people()
+{
+    static Nobody nobody;
+    if (current)
+        return *current;
+    return fallback ? *fallback : nobody;
+}
+
+void setDefaultPeople(People* p) { fallback = p; }
+
+People* installPeople(People* p)
+{
+    People* previous = current;
+    current = p;
+    return previous;
+}
+
+} // namespace tk
