@@ -21,24 +21,36 @@ QList<QByteArray> chunkLines(const QByteArray& chunk)
     return lines;
 }
 
+namespace {
+
+// The box's login prompt: "login:" at the end of the line, a blank or CR after it allowed.
+bool isLoginPrompt(QByteArray line)
+{
+    while (line.endsWith(' ') || line.endsWith('\r'))
+        line.chop(1);
+    return line.endsWith("login:");
+}
+
+} // namespace
+
 QList<AutoLogin::Answer> AutoLogin::inspect(const QByteArray& chunk)
 {
     QList<Answer> answers;
     if (finished())
         return answers;
     for (const QByteArray& line : chunkLines(chunk)) {
-        if (line.contains("login")) {
-            if (m_step != Step::AwaitLogin) {
-                m_step = Step::Refused;
-                answers << Answer::Refused;
-                return answers;
-            }
+        if (m_step == Step::AwaitLogin && line.contains("login")) {
             answers << Answer::UserName;
             m_step = Step::AwaitPassword;
+        } else if (m_step == Step::AwaitPrompt && isLoginPrompt(line)) {
+            m_step = Step::Refused;
+            answers << Answer::Refused;
+            return answers;
         }
         if (line.contains("Password") && m_step == Step::AwaitPassword) {
             answers << Answer::Password;
             m_step = Step::AwaitPrompt;
+            m_echoMayFollow = true;
         }
         if (line.contains("~ >")) {
             answers << Answer::StartFolder;
@@ -49,11 +61,15 @@ QList<AutoLogin::Answer> AutoLogin::inspect(const QByteArray& chunk)
     return answers;
 }
 
-QByteArray AutoLogin::withoutPasswordEcho(const QByteArray& chunk, const QByteArray& password) const
+QByteArray AutoLogin::withoutPasswordEcho(const QByteArray& chunk, const QByteArray& password)
 {
-    if (m_step != Step::AwaitPrompt || password.isEmpty())
+    if (!m_echoMayFollow || chunk.isEmpty())
         return chunk;
-    return QByteArray(chunk).replace(password, QByteArray());
+    m_echoMayFollow = false;
+    if (password.isEmpty() || !chunk.startsWith(password))
+        return chunk;
+    const QByteArray rest = chunk.mid(password.size());
+    return rest.startsWith('\r') || rest.startsWith('\n') ? rest : chunk;
 }
 
 } // namespace tk

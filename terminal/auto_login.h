@@ -4,11 +4,13 @@
 //
 // Each received chunk is looked at before the screen shows it, line by line (lines end
 // at LF and are not carried over to the next chunk):
-//   a line holding "login"     first time: answer the user name; after that the box asks
-//                              again, which means it refused: the login stops
+//   a line holding "login"     first time: answer the user name
 //   a line holding "Password"  right after the user name: answer the password, once
 //   a line holding "~ >"       the shell's prompt: change to the start folder; done
-// Once done or refused, received data is no longer looked at.
+//   a line ending in "login:"  after the password: the box asks again (a blank or CR may
+//                              follow), which means it refused: the login stops
+// Lines holding "login" otherwise (the echo of a user name, a "Last login" banner) are
+// no answer. Once done or refused, received data is no longer looked at.
 #include <QByteArray>
 #include <QList>
 
@@ -21,10 +23,12 @@ public:
 
     QList<Answer> inspect(const QByteArray& chunk);
 
-    // The chunk without the echo of the password, between its answer and the prompt: the
-    // box's login prints "Password:" before it turns its echo off, so a password answered at
-    // once may come back. Other chunks stay as they are.
-    QByteArray withoutPasswordEcho(const QByteArray& chunk, const QByteArray& password) const;
+    // The chunk without the echo of the password: the box's login prints "Password:" before
+    // it turns its echo off, so a password answered at once may come back, as the first
+    // line that arrives after it was sent. Only that line loses it, and only when it is the
+    // password and nothing else (its line end stays); the first chunk after the password
+    // decides, everything else is shown as it came.
+    QByteArray withoutPasswordEcho(const QByteArray& chunk, const QByteArray& password);
 
     Step step() const { return m_step; }
     // The prompt was answered, or the login was refused.
@@ -32,6 +36,7 @@ public:
 
 private:
     Step m_step = Step::AwaitLogin;
+    bool m_echoMayFollow = false; // the password was answered; nothing has arrived since
 };
 
 // The lines of one chunk: split at LF, an LF right after an LF skipped, the text after

@@ -292,6 +292,29 @@ TEST_F(RefusedTerminalE2E, AWrongPasswordIsNotTypedTwice)
     EXPECT_FALSE(shown.contains(QStringLiteral("cd '")));
 }
 
+class AwkwardLoginTerminalE2E : public TerminalE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options o;
+        o.user = "rootlogin"; // its echo holds "login"
+        o.password = "tkbox"; // the shell's prompt holds it
+        return o;
+    }
+};
+
+TEST_F(AwkwardLoginTerminalE2E, LogsInWithLoginInTheNameAndThePasswordInThePrompt)
+{
+    ASSERT_EQ(box->run("mkdir -p /tmp/start && touch /tmp/start/marker").status, 0);
+    open(QStringLiteral("/tmp/start"));
+    ASSERT_TRUE(waitFor([&] { return form->AutoLoginDone() && atPrompt(*form, QStringLiteral("/tmp/start")); }))
+        << screenText(*form).toStdString();
+    EXPECT_FALSE(form->session().loginRefused());
+    EXPECT_TRUE(waitFor([&] { return listed(*form, QStringLiteral("marker")); }));
+    // Shown as the box sent it: nothing cut out of the prompt.
+    EXPECT_TRUE(screenText(*form).contains(QStringLiteral("tkbox:/tmp/start >"))) << screenText(*form).toStdString();
+}
+
 TEST_F(TerminalE2E, AFailedFtpLoginIsToldAndTheWindowStaysClosed)
 {
     host.pass = QStringLiteral("wrong-password");

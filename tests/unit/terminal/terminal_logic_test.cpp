@@ -101,12 +101,22 @@ namespace {
 
 using A = AutoLogin::Answer;
 
-QList<A> feed(AutoLogin& login, std::initializer_list<const char*> chunks)
-{
+struct Fed {
     QList<A> answers;
-    for (const char* chunk : chunks)
-        answers += login.inspect(chunk);
-    return answers;
+    QByteArray shown;
+};
+
+// The chunks as the terminal session handles them: the password's echo taken out, then
+// looked at by the login.
+Fed feed(AutoLogin& login, std::initializer_list<const char*> chunks, const QByteArray& password = "s3cret")
+{
+    Fed fed;
+    for (const char* chunk : chunks) {
+        const QByteArray shown = login.withoutPasswordEcho(chunk, password);
+        fed.answers += login.inspect(shown);
+        fed.shown += shown;
+    }
+    return fed;
 }
 
 } // namespace
@@ -118,6 +128,7 @@ TEST(AutoLoginTest, AnswersTheDialogueOnce)
         std::initializer_list<const char*> chunks;
         QList<A> answers;
         AutoLogin::Step step;
+        QByteArray password = "s3cret";
     } cases[] = {
         {"whole dialogue", {"\r\ntkbox login: ", "root\r\n", "Password: ", "\r\n", "tkbox:~ > "},
          {A::UserName, A::Password, A::StartFolder}, AutoLogin::Step::Done},
@@ -125,8 +136,23 @@ TEST(AutoLoginTest, AnswersTheDialogueOnce)
          {A::UserName, A::Password, A::StartFolder}, AutoLogin::Step::Done},
         {"no password asked", {"tkbox login: ", "root\r\n", "tkbox:~ > "},
          {A::UserName, A::StartFolder}, AutoLogin::Step::Done},
+        {"a Last login banner is no refusal",
+         {"tkbox login: ", "root\r\n", "Password: ", "\r\n", "Last login: Sat Jan  1 00:00:07 2000 on pts/0\r\n",
+          "tkbox:~ > "},
+         {A::UserName, A::Password, A::StartFolder}, AutoLogin::Step::Done},
+        {"banner and prompt in one chunk", {"login: ", "Password: ", "\r\nLast login: today\r\ntkbox:~ > "},
+         {A::UserName, A::Password, A::StartFolder}, AutoLogin::Step::Done},
+        {"a user name holding login, echoed", {"tkbox login: ", "rootlogin\r\n", "Password: ", "\r\n", "tkbox:~ > "},
+         {A::UserName, A::Password, A::StartFolder}, AutoLogin::Step::Done},
+        {"a user name holding login: and the prompt, echoed with the answer",
+         {"tkbox login: ", "mylogin: \r\nPassword: ", "\r\ntkbox:~ > "},
+         {A::UserName, A::Password, A::StartFolder}, AutoLogin::Step::Done},
+        {"a password holding the prompt's end", {"login: ", "Password: ", "\r\ntkbox:~ > "},
+         {A::UserName, A::Password, A::StartFolder}, AutoLogin::Step::Done, "~ >"},
         {"refused: the second login prompt is not answered",
          {"tkbox login: ", "root\r\nPassword: ", "\r\nLogin incorrect\r\n", "tkbox login: ", "Password: "},
+         {A::UserName, A::Password, A::Refused}, AutoLogin::Step::Refused},
+        {"refused, told and asked again in one chunk", {"login: ", "Password: ", "\r\nLogin incorrect\r\nlogin: "},
          {A::UserName, A::Password, A::Refused}, AutoLogin::Step::Refused},
         {"a second Password prompt gets nothing", {"login: ", "Password: ", "\r\nPassword: "},
          {A::UserName, A::Password}, AutoLogin::Step::AwaitPrompt},
@@ -140,21 +166,45 @@ TEST(AutoLoginTest, AnswersTheDialogueOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AutoLogin login;
-        EXPECT_EQ(feed(login, c.chunks), c.answers);
+        EXPECT_EQ(feed(login, c.chunks, c.password).answers, c.answers);
         EXPECT_EQ(login.step(), c.step);
         EXPECT_EQ(login.finished(), c.step == AutoLogin::Step::Done || c.step == AutoLogin::Step::Refused);
     }
 }
 
-TEST(AutoLoginTest, ThePasswordsEchoIsTakenOutUntilThePrompt)
+TEST(AutoLoginTest, OnlyThePasswordsEchoRightAfterItIsTakenOut)
 {
-    AutoLogin login;
-    EXPECT_EQ(login.withoutPasswordEcho("tkbox login: s3cret", "s3cret"), "tkbox login: s3cret");
-    feed(login, {"tkbox login: ", "root\r\nPassword: "});
-    // An echoed password holding "login" is no refusal.
-    EXPECT_EQ(login.withoutPasswordEcho("mylogin\r\n", "mylogin"), "\r\n");
-    EXPECT_EQ(login.withoutPasswordEcho("s3cret\r\ntkbox:~ > ", "s3cret"), "\r\ntkbox:~ > ");
-    EXPECT_EQ(login.withoutPasswordEcho("\r\n", ""), "\r\n");
-    feed(login, {"\r\ntkbox:~ > "});
-    EXPECT_EQ(login.withoutPasswordEcho("echo s3cret\r\n", "s3cret"), "echo s3cret\r\n");
+    struct Case {
+        const char* name;
+        QByteArray password;
+        std::initializer_list<const char*> chunks;
+        QByteArray shown;
+    } cases[] = {
+        {"echo as its own line", "s3cret", {"tkbox login: ", "root\r\nPassword: ", "s3cret\r\n", "tkbox:~ > "},
+         "tkbox login: root\r\nPassword: \r\ntkbox:~ > "},
+        {"echo with the prompt behind it", "s3cret", {"login: ", "Password: ", "s3cret\r\ntkbox:~ > "},
+         "login: Password: \r\ntkbox:~ > "},
+        {"echo holding login", "mylogin:", {"login: ", "Password: ", "mylogin:\r\n", "tkbox:~ > "},
+         "login: Password: \r\ntkbox:~ > "},
+        {"a password inside the banner", "e",
+         {"login: ", "Password: ", "\r\n", "Enter 'help' for a list of built-in commands.\r\n", "tkbox:~ > "},
+         "login: Password: \r\nEnter 'help' for a list of built-in commands.\r\ntkbox:~ > "},
+        {"a password inside the prompt", "tkbox", {"login: ", "Password: ", "\r\ntkbox:~ > "},
+         "login: Password: \r\ntkbox:~ > "},
+        {"a line that only starts with the password", "s3", {"login: ", "Password: ", "s3cret\r\n", "~ > "},
+         "login: Password: s3cret\r\n~ > "},
+        {"a second line holding the password", "s3cret", {"login: ", "Password: ", "s3cret\r\n", "s3cret\r\n~ > "},
+         "login: Password: \r\ns3cret\r\n~ > "},
+        {"before the password was sent", "s3cret", {"tkbox login: s3cret\r\n", "s3cret\r\n"},
+         "tkbox login: s3cret\r\ns3cret\r\n"},
+        {"after the prompt", "s3cret", {"login: ", "Password: ", "\r\n~ > ", "s3cret\r\n"},
+         "login: Password: \r\n~ > s3cret\r\n"},
+        {"an empty password", "", {"login: ", "Password: ", "\r\n", "~ > "}, "login: Password: \r\n~ > "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoLogin login;
+        EXPECT_EQ(feed(login, c.chunks, c.password).shown, c.shown);
+        EXPECT_EQ(login.finished(), c.shown.contains("~ > "));
+    }
 }
