@@ -12,12 +12,6 @@ namespace tkboot {
 
 namespace {
 
-bool keptByNameCleaning(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-           c == '.' || c == '=' || c == '{' || c == '}' || c >= 0x80;
-}
-
 void appendText(char* out, int capacity, const char* text)
 {
     int n = static_cast<int>(strlen(out));
@@ -64,14 +58,16 @@ void listDevice(EntryTable& table, const char* mount, const char* list, const ch
 
 }  // namespace
 
-bool isCleanImageName(const char* name)
+bool isListableImageName(const char* name)
 {
     size_t n = strlen(name);
-    if (n < 1 || n > 31 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+    if (n < 1 || n > kNameField - 1 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
         return false;
-    for (size_t i = 0; i < n; ++i)
-        if (!keptByNameCleaning(static_cast<unsigned char>(name[i])))
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f || c == '/')
             return false;
+    }
     return true;
 }
 
@@ -96,7 +92,7 @@ void addListedImages(EntryTable& table, int listingFd, const char* folder, const
         if (strlen(piece) == kLimit && piece[kLimit - 1] != '\n')
             skipRestOfLine(reader);
         box::cutControlChars(piece);
-        if (!isCleanImageName(piece) || !isFolder(folder, piece) || table.last + 1 >= kMaxEntries)
+        if (!isListableImageName(piece) || !isFolder(folder, piece) || table.last + 1 >= kMaxEntries)
             continue;
         ++table.last;
         strcpy(table.text[table.last], piece);

@@ -6,10 +6,10 @@
 
 namespace tkboot {
 
-// A name the PC program's name cleaning can give: 1 to 31 characters of letters, digits,
-// "-", ".", "=", "{", "}" and bytes from 0x80 on, never "." or "..". Only such names can
-// stand in the start script without changing what its commands do.
-bool isCleanImageName(const char* name);
+// A folder name the loader lists: 1 to 31 bytes (what an entry and the configuration's
+// name line hold), none of them a control character or "/", and neither "." nor "..".
+// Every other byte stands quoted in the switch script.
+bool isListableImageName(const char* name);
 
 // Entry 0: "FlashImage - " and the release (cut to fit an entry); true when the release is
 // exactly "2.4.20", whose boxes show no boot logo.

@@ -22,6 +22,16 @@ public:
         out_[len_] = 0;
         return *this;
     }
+    // The text inside single quotes: each quote closes them, stands escaped, reopens them.
+    Script& addQuoted(const char* text)
+    {
+        char one[2] = {};
+        for (; *text; ++text) {
+            one[0] = *text;
+            add(*text == '\'' ? "'\\''" : one);
+        }
+        return *this;
+    }
     bool overflow() const { return overflow_; }
 
 private:
@@ -37,13 +47,13 @@ void switchScript(char* out, int capacity, const char* folder, bool onStick)
 {
     Script s(out, capacity);
     s.add("#!/bin/sh\n\n");
-    s.add("cp /var/etc/tkboot.go '").add(folder).add("/go'\n");
-    s.add("chmod 755 '").add(folder).add("/go'\n");
+    s.add("cp /var/etc/tkboot.go '").addQuoted(folder).add("/go'\n");
+    s.add("chmod 755 '").addQuoted(folder).add("/go'\n");
     s.add("killall -9 rcS\nkillall -9 init\nkillall -9 smbd\nkillall -9 nmbd\nkillall -9 inetd\n");
     if (onStick)
         s.add("umount /hdd\n");
     s.add("rm -f /tmp/tkp\n");
-    s.add("chroot '").add(folder).add("' ../go\n");
+    s.add("chroot '").addQuoted(folder).add("' ../go\n");
     if (s.overflow())
         out[0] = 0;
 }

@@ -4,8 +4,9 @@
 
 namespace tkboot {
 
-// The script's text for an image folder (a clean name below a device's tkboot folder);
-// every path in it stands in single quotes. Empty when it does not fit `capacity`.
+// The script's text for an image folder (a listed name below a device's tkboot folder);
+// every path in it stands in single quotes, a quote in it as '\''. Empty when it does not
+// fit `capacity`.
 void switchScript(char* out, int capacity, const char* folder, bool onStick);
 
 // Writes the script to `path`; false when the file cannot be created or written.

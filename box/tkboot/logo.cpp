@@ -62,13 +62,23 @@ void setUpVideo()
 
 bool showLogo(const char* path, Remote& remote)
 {
-    int fd = ::open(path, O_RDONLY);
+    // Only a regular file is read; opened without waiting, so that a FIFO or a device put
+    // in its place between the two looks cannot hold the start up.
+    struct stat st;
+    if (::stat(path, &st) != 0) {
+        sayError(path);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        sayLine("Boot logo is no file\n");
+        return false;
+    }
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         sayError(path);
         return false;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size < 0 || st.st_size > 0x7FFFFF00) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || st.st_size > 0x7FFFFF00) {
         sayError(path);
         ::close(fd);
         return false;

@@ -113,6 +113,14 @@ void drawMissingGoScreen(const Canvas& c)
     drawText(c, 80, 440, 72, "Starting flash image....", kHighlightText);
 }
 
+void drawIncompleteImageScreen(const Canvas& c, const char* name)
+{
+    fillBox(c, 0, 0, 720, 576, kHighlightEdge);
+    drawText(c, 80, 200, 72, "Image incomplete !", kHighlightText);
+    drawText(c, 80, 320, 48, name, kHighlightText);
+    drawText(c, 80, 440, 72, "Starting flash image....", kHighlightText);
+}
+
 MenuChoice bootMenu(Screen& screen, Remote& remote, const EntryTable& entries)
 {
     screen.setColour(kMenuText, 40, 50, 240);

@@ -29,6 +29,9 @@ bool menuUp(MenuState& s);
 struct Canvas;
 // The screen shown when the start script is missing: three lines on red.
 void drawMissingGoScreen(const Canvas& c);
+// The screen shown when the chosen image folder lacks what its start needs: the same red,
+// the image's name between the two lines.
+void drawIncompleteImageScreen(const Canvas& c, const char* name);
 
 // Runs on a screen that is set up; leaves it set up.
 MenuChoice bootMenu(Screen& screen, Remote& remote, const EntryTable& entries);

@@ -5,6 +5,7 @@
 #include "config.h"
 #include "discovery.h"
 #include "handover.h"
+#include "image_check.h"
 #include "logo.h"
 #include "menu.h"
 #include "remote.h"
@@ -28,6 +29,15 @@ const char kSwitchPath[] = "/tmp/tkp";
 void missingGoScreen(Screen& screen)
 {
     drawMissingGoScreen(screen.canvas());
+    box::platform::waitMs(7000);
+}
+
+void incompleteImageScreen(Screen& screen, const char* folder, const char* name)
+{
+    sayLine("Image incomplete: ");
+    sayLine(folder);
+    sayLine("\n");
+    drawIncompleteImageScreen(screen.canvas(), name);
     box::platform::waitMs(7000);
 }
 
@@ -55,10 +65,10 @@ int main(int argc, char** argv)
     int chosen = 0;
     bool skipLogo = false;
     Screen screen;
+    char folder[128] = {};
     if (screen.setUp(720, 576, 8)) {
         skipLogo = discoverImages(entries, config.name);
         if (config.menuOff) {
-            screen.release();
             chosen = entries.preselected;
         } else {
             remote.useScreen(&screen);
@@ -70,15 +80,18 @@ int main(int argc, char** argv)
                 chosen = 0;
             }
             remote.useScreen(nullptr);
-            screen.release();
         }
-    }
-
-    char folder[128];
-    if (chosen != 0) {
-        imageFolderOf(entries, chosen, folder, sizeof folder);
-        if (!isFolder(folder))
-            chosen = 0;  // gone since the listing: the flash image starts
+        if (chosen != 0) {
+            imageFolderOf(entries, chosen, folder, sizeof folder);
+            if (!isFolder(folder)) {
+                chosen = 0;  // gone since the listing: the flash image starts
+            } else if (!imageCanStart(folder)) {
+                // Handed over, it would stop the flash firmware's start and then fail.
+                incompleteImageScreen(screen, folder, entries.text[chosen]);
+                chosen = 0;
+            }
+        }
+        screen.release();
     }
     strcpy(config.name, chosen == 0 ? "FlashImage" : entries.text[chosen]);
     writeConfig(kConfigPath, config);

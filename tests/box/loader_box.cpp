@@ -6,6 +6,15 @@ namespace fs = std::filesystem;
 
 namespace tkbox {
 
+void fillImageFolder(const BoxRoot& box, const std::string& folder)
+{
+    box.write(folder + "/bin/busybox", "");
+    fs::permissions(box.hostPath(folder + "/bin/busybox"), fs::perms(0755));
+    fs::create_symlink("busybox", box.hostPath(folder + "/bin/sh"));
+    box.write(folder + "/etc/init.d/rcS", "#!/bin/sh\n");
+    fs::permissions(box.hostPath(folder + "/etc/init.d/rcS"), fs::perms(0755));
+}
+
 void prepareLoaderBox(BoxRoot& box, const LoaderSetup& setup)
 {
     box.installShell();
@@ -23,9 +32,9 @@ void prepareLoaderBox(BoxRoot& box, const LoaderSetup& setup)
         box.write("/dev/fb/0", std::string(720 * 576, '\0'));
     box.write("/dev/dbox/rc0", setup.keys);
     for (const auto& name : setup.stickImages)
-        box.makeFolder("/mnt/usb/tkboot/" + name);
+        fillImageFolder(box, "/mnt/usb/tkboot/" + name);
     for (const auto& name : setup.diskImages)
-        box.makeFolder("/hdd/tkboot/" + name);
+        fillImageFolder(box, "/hdd/tkboot/" + name);
 }
 
 }  // namespace tkbox

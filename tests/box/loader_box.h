@@ -1,6 +1,7 @@
 // A box root for the loader: a shell (busybox) for its commands, the screen as a pixel
 // file, the video devices as files, the installed start script, image folders on the
-// stick and the hard disk, and a key script for the remote control.
+// stick and the hard disk (each with the shell and the start script an image brings),
+// and a key script for the remote control.
 #pragma once
 
 #include "box_root.h"
@@ -20,5 +21,9 @@ struct LoaderSetup {
 };
 
 void prepareLoaderBox(BoxRoot& box, const LoaderSetup& setup);
+
+// What an unpacked image holds for its start: bin/busybox, bin/sh linked to it and the
+// start script etc/init.d/rcS, in the image folder `folder` of the box.
+void fillImageFolder(const BoxRoot& box, const std::string& folder);
 
 }  // namespace tkbox

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace tkbox {
@@ -97,6 +99,8 @@ TEST(LoaderScreens, BothBuildsDrawTheSameMenu)
     EXPECT_EQ(countNot(dissolving, 0), 0u);
     tkboot::drawMissingGoScreen(c);
     picture(dissolving, host.cmap, "missing-go");
+    tkboot::drawIncompleteImageScreen(c, "Gemini.4");
+    picture(dissolving, host.cmap, "incomplete-image");
 
     const Screens receiver = runMenu(Build::ReceiverSim);
     ASSERT_EQ(receiver.result.status, 255) << receiver.result.output;
@@ -163,8 +167,54 @@ const LoaderRun kRuns[] = {
          b.write("/dev/fb/0.mode", "640 480 640 480 0 0 8 0 0\n");
          b.write("/dev/fb/0.keep", "");
      }},
-    {"NamesTheShellWouldActOnAreNoEntries", {{"$(reboot)", "a b", "it's", "Sat"}, {}, "", "100 5c0f\n200 5c30\n"}, {},
-     255, "1.0\nSat\nyes\nyes\n", "chroot '/mnt/usb/tkboot/Sat' ../go\n"},
+    // Listed in the shell's order: $(reboot), Sat, a b, it's.
+    {"NamesWithBlanksQuotesAndSignsAreEntries", {{"$(reboot)", "a b", "it's", "Sat"}, {}, "",
+     "100 5c0f\n200 5c0f\n300 5c0f\n400 5c0f\n500 5c30\n"}, {}, 255, "1.0\nit's\nyes\nyes\n",
+     "chroot '/mnt/usb/tkboot/it'\\''s' ../go\n"},
+    {"AControlCharacterMakesNoEntry", {{"esc\x1b", "Sat"}, {}, "1.0\nesc\x1b\nno\nyes\n", ""}, {}, 0,
+     "1.0\nFlashImage\nno\nyes\n", nullptr},
+    {"ANameLongerThanTheConfigurationHoldsMakesNoEntry",
+     {{std::string(32, 'n'), "Sat"}, {}, "1.0\n" + std::string(32, 'n') + "\nno\nyes\n", ""}, {}, 0,
+     "1.0\nFlashImage\nno\nyes\n", nullptr},
+    // Before the hand-over: the chosen folder holds the shell go runs with and the image's
+    // start script, else the flash image starts and the screen says why.
+    {"AnEmptyImageFolderBootsTheFlash", {{"Sat"}, {}, "", "100 5c0f\n200 5c30\n"}, {}, 0,
+     "1.0\nFlashImage\nyes\nyes\n", nullptr, "Image incomplete: /mnt/usb/tkboot/Sat\n",
+     [](BoxRoot& b) {
+         fs::remove_all(b.hostPath("/mnt/usb/tkboot/Sat"));
+         b.makeFolder("/mnt/usb/tkboot/Sat");
+     }},
+    {"MenuOffWithAHalfUnpackedImageBootsTheFlash", {{"Sat", "Gemini"}, {}, "1.0\nGemini\nno\nyes\n", ""}, {}, 0,
+     "1.0\nFlashImage\nno\nyes\n", nullptr, "Image incomplete: /mnt/usb/tkboot/Gemini\n",
+     [](BoxRoot& b) { b.remove("/mnt/usb/tkboot/Gemini/etc/init.d/rcS"); }},
+    {"AStartScriptThatCannotRunBootsTheFlash", {{}, {"Disk"}, "1.0\nDisk\nno\nyes\n", ""}, {}, 0,
+     "1.0\nFlashImage\nno\nyes\n", nullptr, "Image incomplete: /hdd/tkboot/Disk\n",
+     [](BoxRoot& b) { fs::permissions(b.hostPath("/hdd/tkboot/Disk/etc/init.d/rcS"), fs::perms(0644)); }},
+    {"AShellLinkedOutOfTheImageBootsTheFlash", {{}, {"Disk"}, "1.0\nDisk\nno\nyes\n", ""}, {}, 0,
+     "1.0\nFlashImage\nno\nyes\n", nullptr, "Image incomplete: /hdd/tkboot/Disk\n",
+     [](BoxRoot& b) {
+         // The box's own /bin/busybox is there; the image's is not.
+         b.remove("/hdd/tkboot/Disk/bin/busybox");
+         b.remove("/hdd/tkboot/Disk/bin/sh");
+         fs::create_symlink("/bin/busybox", b.hostPath("/hdd/tkboot/Disk/bin/sh"));
+     }},
+    {"AShellLinkedAbsolutelyInsideTheImageCounts", {{}, {"Disk"}, "1.0\nDisk\nno\nyes\n", ""}, {}, 255,
+     "1.0\nDisk\nno\nyes\n", "chroot '/hdd/tkboot/Disk' ../go\n", "",
+     [](BoxRoot& b) {
+         b.remove("/hdd/tkboot/Disk/bin/sh");
+         fs::create_symlink("/bin/../bin/busybox", b.hostPath("/hdd/tkboot/Disk/bin/sh"));
+         fs::create_symlink("bin", b.hostPath("/hdd/tkboot/Disk/sbin"));
+         b.remove("/hdd/tkboot/Disk/etc/init.d/rcS");
+         b.write("/hdd/tkboot/Disk/sbin/rcS.real", "#!/bin/sh\n");
+         fs::permissions(b.hostPath("/hdd/tkboot/Disk/sbin/rcS.real"), fs::perms(0755));
+         fs::create_symlink("/sbin/rcS.real", b.hostPath("/hdd/tkboot/Disk/etc/init.d/rcS"));
+     }},
+    {"ALinkLoopIsNoShell", {{}, {"Disk"}, "1.0\nDisk\nno\nyes\n", ""}, {}, 0, "1.0\nFlashImage\nno\nyes\n",
+     nullptr, "Image incomplete: /hdd/tkboot/Disk\n",
+     [](BoxRoot& b) {
+         b.remove("/hdd/tkboot/Disk/bin/sh");
+         fs::create_symlink("sh", b.hostPath("/hdd/tkboot/Disk/bin/sh"));
+     }},
 };
 
 void PrintTo(const LoaderRun& r, std::ostream* os) { *os << r.name; }
@@ -196,6 +246,45 @@ TEST_P(LoaderRuns, EndAsExpected)
 INSTANTIATE_TEST_SUITE_P(Box, LoaderRuns, ::testing::ValuesIn(kRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every name the menu lists reaches the commands of the switch script as it stands: the
+// script runs with the commands it uses standing in as shell functions that log their
+// arguments.
+TEST(LoaderHandOver, EveryListedNameReachesTheSwitchScriptWhole)
+{
+    if (auto why = BoxRoot::unavailable(Build::Host); !why.empty())
+        GTEST_SKIP() << why;
+    const char* stand_ins =
+        "for c in cp chmod killall umount rm chroot; do\n"
+        "  eval \"$c() { printf '%s|%s|%s|%s\\\\n' $c \\\"\\$1\\\" \\\"\\$2\\\" \\\"\\$3\\\" >> /log; }\"\n"
+        "done\n"
+        ". /tmp/tkp\n";
+    for (const std::string name : {"it's", "a b", "$(touch ran)", "`touch ran`", "x;touch ran", "my_image",
+                                   "-n", "a\\b", "\"q\"", "*", "~x", "{a,b}", "trailing ", "''"}) {
+        SCOPED_TRACE(name);
+        BoxRoot box;
+        LoaderSetup setup;
+        setup.stickImages = {name};
+        setup.config = "1.0\n" + name + "\nno\nno\n";
+        prepareLoaderBox(box, setup);
+        const RunResult r = box.run(Build::Host, "tkboot");
+        ASSERT_EQ(r.status, 255) << r.output;
+        EXPECT_EQ(box.read("/var/etc/tkboot.cfg"), setup.config);
+        box.write("/stand-ins.sh", stand_ins);
+        const std::string command = "chroot " + box.hostPath("") + " /bin/sh /stand-ins.sh";
+        ASSERT_EQ(std::system(command.c_str()), 0) << box.read("/tmp/tkp");
+        const std::string folder = "/mnt/usb/tkboot/" + name;
+        EXPECT_EQ(box.read("/log"), "cp|/var/etc/tkboot.go|" + folder + "/go|\n"
+                                    "chmod|755|" + folder + "/go|\n"
+                                    "killall|-9|rcS|\nkillall|-9|init|\nkillall|-9|smbd|\n"
+                                    "killall|-9|nmbd|\nkillall|-9|inetd|\n"
+                                    "umount|/hdd||\n"
+                                    "rm|-f|/tmp/tkp|\n"
+                                    "chroot|" + folder + "|../go|\n")
+            << box.read("/tmp/tkp");
+        EXPECT_FALSE(box.exists("/ran"));
+    }
+}
+
 // The video set-up at every start, and the logo of a chosen image fed to the decoder.
 TEST(LoaderLogo, VideoRequestsInOrder)
 {
@@ -225,7 +314,10 @@ TEST(LoaderLogo, VideoRequestsInOrder)
         const char* config;
         const char* keys;
         std::string trace;
+        char kind = 'f';    // 'f' a file, 'p' a FIFO, 'd' a folder
     } cases[] = {
+        {"FIFO as logo", "", true, "1.0\nSat\nyes\nyes\n", "100 5c30\n", setUp, 'p'},
+        {"folder as logo", "", true, "1.0\nSat\nyes\nyes\n", "100 5c30\n", setUp, 'd'},
         {"logo shown", still, true, "1.0\nSat\nyes\nyes\n", "100 5c30\n", setUp + logo(still.size())},
         {"zero-byte logo", "", true, "1.0\nSat\nyes\nyes\n", "100 5c30\n", setUp + logo(0)},
         {"no logo file", "", false, "1.0\nSat\nyes\nyes\n", "100 5c30\n", setUp},
@@ -240,9 +332,19 @@ TEST(LoaderLogo, VideoRequestsInOrder)
         setup.config = c.config;
         setup.keys = c.keys;
         prepareLoaderBox(box, setup);
-        if (c.hasFile)
-            box.write("/mnt/usb/tkboot/Sat/root/platform/kernel/bild", c.bild);
-        RunResult r = box.run(Build::Host, "tkboot");
+        const std::string bild = "/mnt/usb/tkboot/Sat/root/platform/kernel/bild";
+        if (c.hasFile && c.kind == 'f')
+            box.write(bild, c.bild);
+        if (c.kind == 'd')
+            box.makeFolder(bild);
+        if (c.kind == 'p') {
+            box.makeFolder(bild.substr(0, bild.rfind('/')));
+            ASSERT_EQ(::mkfifo(box.hostPath(bild).c_str(), 0644), 0);
+        }
+        // A loader that waits for a writer is ended after 20 seconds.
+        RunResult r = box.start(Build::Host, "tkboot").finish(20);
+        EXPECT_EQ(r.status, std::string(c.config).find("FlashImage") != std::string::npos ? 0 : 255)
+            << c.name << "\n" << r.output;
         EXPECT_EQ(box.read("/etc/tksim/video.log"), c.trace) << c.name << "\n" << r.output;
         if (c.trace.size() > setUp.size()) {
             EXPECT_EQ(box.read("/dev/video"), c.bild + c.bild + std::string(128, '\0')) << c.name;

@@ -205,21 +205,22 @@ TEST(LoaderConfig, WrittenBackAsFourLines)
     EXPECT_FALSE(writeConfig((dir.path() + "/no/such/folder/cfg").c_str(), cfg));
 }
 
-TEST(LoaderImages, NamesTheShellCannotActOn)
+TEST(LoaderImages, EveryFolderNameTheConfigurationCanHold)
 {
     const struct {
         const char* name;
-        bool clean;
+        bool listed;
     } names[] = {
-        {"Sat-Image", true}, {"a.b=c{d}", true}, {"\xc3\xa4rger", true}, {"x", true},
+        {"Sat-Image", true}, {"a.b=c{d}", true}, {"\xc3\xa4rger", true}, {"x", true}, {"...", true},
         {"1234567890123456789012345678901", true}, {"12345678901234567890123456789012", false},
-        {"", false}, {".", false}, {"..", false}, {"...", true},
-        {"two words", false}, {"it's", false}, {"$(reboot)", false}, {"a;b", false}, {"a|b", false},
-        {"a`b`", false}, {"a/b", false}, {"a\\b", false}, {"my_image", false}, {"a&b", false},
-        {"a\"b", false}, {"a*", false}, {"a?", false}, {"~a", false}, {"a\x7f", false}, {"a\tb", false},
+        {"two words", true}, {"it's", true}, {"$(reboot)", true}, {"a;b", true}, {"a|b", true}, {"a`b`", true},
+        {"a\\b", true}, {"my_image", true}, {"a&b", true}, {"a\"b", true}, {"a*", true}, {"~a", true},
+        {" lead", true}, {"-n", true}, {"''", true},
+        {"", false}, {".", false}, {"..", false}, {"a/b", false}, {"a\x7f", false}, {"a\tb", false},
+        {"a\rb", false}, {"a\x1b[2J", false}, {"\x01", false},
     };
     for (const auto& n : names)
-        EXPECT_EQ(isCleanImageName(n.name), n.clean) << n.name;
+        EXPECT_EQ(isListableImageName(n.name), n.listed) << n.name;
 }
 
 TEST(LoaderImages, FlashEntry)
@@ -258,11 +259,11 @@ TEST(LoaderImages, ListingBecomesEntries)
     EntryTable t;
     addListedImages(t, fd, (dir.path() + "/tkboot").c_str(), "Sat-Image");
     ::close(fd);
-    const std::vector<std::string> expected = {"Sat-Image", n31, "Other", "FlashImage", "Sat-Image"};
+    const std::vector<std::string> expected = {"Sat-Image", "my_image", n31, "Other", "FlashImage", "Sat-Image"};
     ASSERT_EQ(t.last, static_cast<int>(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(t.text[i + 1], expected[i]) << i;
-    EXPECT_EQ(t.preselected, 5);  // the last entry of the remembered name
+    EXPECT_EQ(t.preselected, 6);  // the last entry of the remembered name
 }
 
 TEST(LoaderImages, TableNeverOverflows)
@@ -316,6 +317,13 @@ TEST(LoaderHandOver, SwitchScriptForStickAndDisk)
                  "chroot '/hdd/tkboot/Disk.Image' ../go\n");
     switchScript(out, 100, "/hdd/tkboot/Disk.Image", false);
     EXPECT_STREQ(out, "");  // never a script cut short
+    // A quote inside a name ends the quoting, stands escaped and starts it again.
+    switchScript(out, sizeof out, "/hdd/tkboot/it's", false);
+    EXPECT_NE(std::string(out).find("chroot '/hdd/tkboot/it'\\''s' ../go\n"), std::string::npos) << out;
+    // The longest name of quotes only still fits.
+    const std::string quotes = "/hdd/tkboot/" + std::string(31, '\'');
+    switchScript(out, sizeof out, quotes.c_str(), false);
+    EXPECT_NE(std::string(out).find("' ../go\n"), std::string::npos) << out;
 }
 
 TEST(LoaderHandOver, ImageFolderByDevice)
