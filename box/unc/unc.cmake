@@ -29,8 +29,10 @@ set_target_properties(tk_box_host_unc PROPERTIES OUTPUT_NAME unc RUNTIME_OUTPUT_
   AUTOMOC OFF AUTORCC OFF AUTOUIC OFF POSITION_INDEPENDENT_CODE OFF)
 target_link_options(tk_box_host_unc PRIVATE -static $<$<C_COMPILER_ID:GNU>:-no-pie>)
 
-# The receiver, compiled in one go by the box C library's compiler wrapper.
+# The receiver, compiled in one go by the box C library's compiler wrapper, with the box's
+# software floating point (the C library's number formatting uses it).
 if(NOT TK_FUZZ)
+  include(${CMAKE_CURRENT_LIST_DIR}/../soft_fp/soft_fp.cmake)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../cmake/musl-prefix.sh
     OUTPUT_VARIABLE unc_musl OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(unc_receiver ${TK_BOX_RECEIVER_DIR}/unc)
@@ -38,10 +40,12 @@ if(NOT TK_FUZZ)
   add_custom_command(OUTPUT ${unc_receiver} ${unc_receiver_sim}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TK_BOX_RECEIVER_DIR} ${CMAKE_BINARY_DIR}/box/receiver-sim
     COMMAND ${unc_musl}/bin/musl-gcc -mcpu=405 -msoft-float -mlong-double-64 -Os
-      -ffunction-sections -fdata-sections -static -Wl,--no-warn-mismatch -Wl,--gc-sections
-      -Wl,-z,max-page-size=0x1000 -s ${unc_flags} ${unc_includes} ${unc_sources} -o ${unc_receiver}
+      -ffunction-sections -fdata-sections -static -Wl,--gc-sections
+      -Wl,-z,max-page-size=0x1000 -s ${unc_flags} ${unc_includes} -I${TK_BOX_SOFT_FP_INCLUDE}
+      ${unc_sources} ${TK_BOX_SOFT_FP_SOURCES} -o ${unc_receiver}
     COMMAND ${CMAKE_COMMAND} -E copy ${unc_receiver} ${unc_receiver_sim}
-    DEPENDS ${unc_sources} ${CMAKE_CURRENT_LIST_DIR}/config.h
+    DEPENDS ${unc_sources} ${TK_BOX_SOFT_FP_SOURCES} ${CMAKE_CURRENT_LIST_DIR}/config.h
+      ${TK_BOX_SOFT_FP_INCLUDE}/sfp-machine.h
     COMMENT "Building unc for the receiver"
     VERBATIM)
   add_custom_target(tk_box_receiver_unc ALL DEPENDS ${unc_receiver} ${unc_receiver_sim})
