@@ -73,6 +73,8 @@ TEST(SimulatedRun, BackupAndReceiveWorkAndTheBoxIsGoneAfterwards)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TK_SIMULATED_BOX_ADDRESS", address);
     env.insert("TK_DRIVER_BACKUP", backup);
+    // The build this test belongs to, wherever it stands.
+    env.insert("TK_BUILD_DIR", TK_BUILD);
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(TK_WITH_SIMULATED_BOX, {TK_SIMULATED_RUN_DRIVER});
