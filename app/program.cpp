@@ -9,7 +9,12 @@
 #include "shell/session/box_session.h"
 #include "terminal/attach_terminal.h"
 
+#include "core/people.h"
+
 #include <QApplication>
+#include <QComboBox>
+
+#include <cstdio>
 
 namespace tk {
 
@@ -28,6 +33,18 @@ int runProgram(const TForm1::Options& options, const std::function<void(TForm1&)
     if (prepare)
         prepare(*form);
     return QApplication::exec();
+}
+
+int checkStart()
+{
+    setDefaultPeople(nullptr);
+    TForm1 form(TForm1::Options{});
+    form.show(); // reads the settings file and the language texts
+    if (form.Terminated)
+        return 1;
+    std::printf("own files: %s\nlanguage: %s\n", qPrintable(form.ProgramDir),
+                qPrintable(form.LinguaComboBox->currentText()));
+    return 0;
 }
 
 } // namespace tk

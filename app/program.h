@@ -11,4 +11,9 @@ namespace tk {
 // pages are attached, before the loop. Returns the program's exit code.
 int runProgram(const TForm1::Options& options, const std::function<void(TForm1&)>& prepare = {});
 
+// `tunerkeeper --check-start`: the start as far as the language texts, with no dialog (what
+// would be asked or told goes to standard error). Prints the folder of the program's own files
+// and the language loaded, then ends: 0 when the start found its language texts, else 1.
+int checkStart();
+
 } // namespace tk

@@ -16,9 +16,11 @@
 
 namespace tk {
 
-std::optional<SimulatedBoxRun> SimulatedBoxRun::fromArguments(const QStringList& arguments, QString* why)
+std::optional<SimulatedBoxRun> SimulatedBoxRun::fromArguments(const QStringList& arguments, const QString& password,
+                                                               QString* why)
 {
     SimulatedBoxRun run;
+    run.m_password = password;
     for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
         const QString& name = arguments[i];
         const QString& value = arguments[i + 1];
@@ -26,12 +28,10 @@ std::optional<SimulatedBoxRun> SimulatedBoxRun::fromArguments(const QStringList&
             run.m_address = value;
         else if (name == QLatin1String("--user"))
             run.m_user = value;
-        else if (name == QLatin1String("--password"))
-            run.m_password = value;
     }
     if (run.m_address.isEmpty() || !isPlainBoxAddress(run.m_address)) {
         if (why)
-            *why = QStringLiteral("usage: tunerkeeper-simulated --box ADDRESS [--user NAME] [--password PASSWORD]");
+            *why = QStringLiteral("usage: [TK_SIMULATED_BOX_PASSWORD=PASSWORD] tunerkeeper-simulated --box ADDRESS [--user NAME]");
         return std::nullopt;
     }
     run.m_folder = std::make_shared<QTemporaryDir>();
@@ -45,10 +45,12 @@ std::optional<SimulatedBoxRun> SimulatedBoxRun::fromArguments(const QStringList&
 
 int runAgainstSimulatedBox(int argc, char** argv, const std::function<void(TForm1&)>& prepare)
 {
+    const QString password = qEnvironmentVariable(SimulatedBoxPasswordVariable);
+    qunsetenv(SimulatedBoxPasswordVariable);
     TkApplication app(argc, argv);
     setUpApplication(app);
     QString why;
-    const auto run = SimulatedBoxRun::fromArguments(QCoreApplication::arguments(), &why);
+    const auto run = SimulatedBoxRun::fromArguments(QCoreApplication::arguments(), password, &why);
     if (!run) {
         std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
         return 2;

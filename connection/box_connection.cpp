@@ -80,7 +80,7 @@ bool BoxConnection::unlimitedWaitMustEnd() const
     return !m_telnet.isOpen() || m_host.closeRequested() || QCoreApplication::closingDown();
 }
 
-bool BoxConnection::WaitPrompt(int timeoutMs)
+bool BoxConnection::WaitPrompt(int timeoutMs, const std::function<void(qint64 waitedMs)>& eachPass)
 {
     m_state.PromptSeen = false;
     const qint64 start = m_elapsedMs();
@@ -88,6 +88,8 @@ bool BoxConnection::WaitPrompt(int timeoutMs)
         pass(kPromptPassMs);
         if (m_state.PromptSeen)
             return true;
+        if (eachPass)
+            eachPass(m_elapsedMs() - start);
         if (timeoutMs != 0 && m_elapsedMs() - start > timeoutMs)
             return false; // a negative limit makes one pass
         if (timeoutMs == 0 && unlimitedWaitMustEnd()) {

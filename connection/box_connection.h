@@ -38,6 +38,9 @@
 
 namespace tk {
 
+// How long removeBoxFiles waits for the box after a failed or ended operation.
+inline constexpr int CleanUpWaitMs = 3000;
+
 class BoxConnection : public QObject, private LineParserSink {
     Q_OBJECT
 public:
@@ -64,8 +67,9 @@ public:
     bool FTPConnect();
     // Sends text on the command channel, with one CR when addCR.
     void TelnetString(const QString& text, bool addCR);
-    // Waits for the prompt "TK>" for at most timeoutMs (0: no limit).
-    bool WaitPrompt(int timeoutMs);
+    // Waits for the prompt "TK>" for at most timeoutMs (0: no limit); eachPass hears how long
+    // the wait has run after every pass that did not see the prompt.
+    bool WaitPrompt(int timeoutMs, const std::function<void(qint64 waitedMs)>& eachPass = {});
     // A shell command run to its prompt: TelnetString with CR, WaitPrompt(0).
     void sendCommand(const QString& command);
 
@@ -99,6 +103,9 @@ public:
     // for at most waitMs (0: no limit; negative: no wait).
     void sendWebRequest(const QString& path, int waitMs);
     QString webRequestCommandFor(const QString& path) const;
+    // The text with the box's password (also percent-encoded, as web requests carry it)
+    // shown as "********".
+    QString redacted(const QString& text) const;
 
     // Event handlers of the two connections (bound in the constructor).
     void TnCnx1DataAvailable(const QByteArray& chunk);
@@ -142,7 +149,6 @@ private:
     void pass(int sleepMs);
     void waitFor(const std::function<bool()>& done, int sleepMs, bool endOnClose);
     bool unlimitedWaitMustEnd() const;
-    QString redacted(const QString& text) const;
 
     ConnectionHost& m_host;
     RunState m_state;

@@ -55,9 +55,6 @@ public:
     // Returns false when the NOOP was skipped because a transfer runs.
     bool noop();
 
-    // Last reply line of the server (for messages).
-    QString lastReply() const { return m_lastReply; }
-
 signals:
     void connected();
     void disconnected();

@@ -2,6 +2,7 @@
 
 #include "clean_str_to_int.h"
 #include "keep_alive.h"
+#include "visible_text.h"
 
 #include <exception>
 
@@ -27,16 +28,6 @@ std::string_view sfdiskAwaited(int32_t step)
     case 5: return "[ynq]";
     default: return {};
     }
-}
-
-// A box line without its line end and surrounding blanks, as the user is shown it.
-std::string trimmedLine(const std::string& line)
-{
-    const size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = line.find_last_not_of(" \t\r");
-    return line.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -256,7 +247,7 @@ void LineParser::restore(const std::string& line)
     } else if (contains(line, "***")) {
         m_state.RestoreState = -1;
         if (m_state.RestoreErrorLine.empty())
-            m_state.RestoreErrorLine = trimmedLine(line);
+            m_state.RestoreErrorLine = visibleLine(line).toStdString();
         return;
     }
     std::string_view tag;
@@ -334,7 +325,7 @@ void LineParser::flash(const std::string& line)
     if (contains(line, "*** Wr"))
         ++m_state.VerifyErrors;
     else if (contains(line, "***") && !contains(line, "ERASE FAILURE") && m_state.FlashErrorLine.empty())
-        m_state.FlashErrorLine = trimmedLine(line);
+        m_state.FlashErrorLine = visibleLine(line).toStdString();
     if (contains(line, "FINISHED OK") || contains(line, "REBOOT")) {
         m_state.FlashEraseEnded = true;
         m_state.FlashWriteEnded = true;

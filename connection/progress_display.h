@@ -7,6 +7,9 @@
 
 namespace tk {
 
+// A bar shows 0 to 100; a value outside that range would leave it at the one before.
+inline int onBar(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
+
 class ProgressDisplay {
 public:
     virtual ~ProgressDisplay() = default;

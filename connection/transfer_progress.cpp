@@ -8,13 +8,6 @@
 
 namespace tk {
 
-namespace {
-
-// A bar shows 0 to 100; a value outside that range would leave it at the one before.
-int onBar(int percent) { return percent < 0 ? 0 : percent > 100 ? 100 : percent; }
-
-} // namespace
-
 int transferPercent(int32_t expectedBytes, int64_t movedBytes)
 {
     const int64_t expected = expectedBytes;

@@ -14,9 +14,6 @@ QString currentUserTag();
 // user and narrows its mode to 0700. False with a reason in `why` when it is not usable.
 bool ensurePrivateFolder(const QString& path, QString* why);
 
-// True when `path` is missing; false when it exists but is not a private folder of the user.
-bool isMissingOrPrivateFolder(const QString& path);
-
 // Deletes every entry of the private folder `path` that is not a folder (a link is removed
 // as a link, never followed), then tries to remove the folder. Entries that cannot go stay,
 // silently. Does nothing when `path` is missing or not a private folder of the user.

@@ -50,15 +50,6 @@ bool ensurePrivateFolder(const QString& path, QString* why)
     return ok;
 }
 
-bool isMissingOrPrivateFolder(const QString& path)
-{
-    const QByteArray p = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(p.constData(), &st) != 0)
-        return errno == ENOENT;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-}
-
 void wipePrivateFolder(const QString& path)
 {
     const QByteArray p = QFile::encodeName(path);

@@ -1,25 +1,15 @@
 #include "flash/backup_connection.h"
 
 #include "connection/box_connection.h"
+#include "connection/visible_text.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace tk {
 
 namespace {
 constexpr int kPollSleepMs = 5;
-constexpr int kCleanUpWaitMs = 3000;
 constexpr qsizetype kLinesKept = 8;
-
-// A box line as a message shows it: without control characters (line ends, terminal queries).
-QString visible(const std::string& line)
-{
-    QString text = QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-    text.remove(QRegularExpression(QStringLiteral("\\x1b\\[[0-9;?]*[A-Za-z]")));
-    text.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
-    return text.trimmed();
-}
 
 } // namespace
 
@@ -40,7 +30,7 @@ void ConnectionForBackup::heard(const std::string& line)
 {
     if (m_command.isEmpty())
         return;
-    const QString text = visible(line);
+    const QString text = visibleLine(line);
     if (text.isEmpty() || text.contains(QLatin1String("TK>")) || text.endsWith(m_command)
         || text.startsWith(QLatin1String("--- ")))
         return;
@@ -53,7 +43,7 @@ QStringList ConnectionForBackup::boxSaid() const { return m_said; }
 
 void ConnectionForBackup::removeFromBox(const QStringList& boxPaths) noexcept
 {
-    m_conn.removeBoxFiles(boxPaths, kCleanUpWaitMs);
+    m_conn.removeBoxFiles(boxPaths, CleanUpWaitMs);
 }
 
 bool ConnectionForBackup::connect() { return m_conn.TempDirAndConnect(0); }

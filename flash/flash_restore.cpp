@@ -39,7 +39,6 @@ enum Text {
 
 const QString kDQ = QStringLiteral("\"");
 constexpr int kWaitPassMs = 5;
-constexpr int kCleanUpWaitMs = 3000;
 
 // Everything the restore puts into the box's /tmp.
 const QStringList kBoxFiles = {QStringLiteral("/tmp/re"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/jimg"),
@@ -310,7 +309,7 @@ QString FlashRestore::closedText() const
 void FlashRestore::clearBoxAfterFailure() noexcept
 {
     if (m_re != Re::Writing)
-        m_conn.removeBoxFiles(kBoxFiles, kCleanUpWaitMs, m_re != Re::Ended);
+        m_conn.removeBoxFiles(kBoxFiles, CleanUpWaitMs, m_re != Re::Ended);
 }
 
 void FlashRestore::failUnlessReRuns()

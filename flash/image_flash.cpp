@@ -32,7 +32,6 @@ enum Text {
 
 constexpr int kWaitPassMs = 10;
 constexpr int kWebWaitMs = 2000;
-constexpr int kCleanUpWaitMs = 3000;
 
 // Everything the flash puts into the box's /tmp.
 const QStringList kBoxFiles = {QStringLiteral("/tmp/er"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/img")};
@@ -225,7 +224,7 @@ void ImageFlash::awaitEr(const bool& phaseEnded)
 void ImageFlash::clearBoxAfterFailure() noexcept
 {
     if (m_er != Er::Running)
-        m_conn.removeBoxFiles(kBoxFiles, kCleanUpWaitMs, m_er == Er::NotStarted);
+        m_conn.removeBoxFiles(kBoxFiles, CleanUpWaitMs, m_er == Er::NotStarted);
 }
 
 // The transfer text stands right behind the upload step's label.

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QUrl>
 
 #include <exception>
 
@@ -16,7 +15,6 @@ namespace tk {
 namespace {
 
 constexpr unsigned BeepError = 16;
-constexpr int CleanUpMs = 3000;
 
 const QString RbBoxPath = QStringLiteral("/tmp/rb");
 const QString RebootPath = QStringLiteral("/cgi-bin/admin?command=reboot");
@@ -65,7 +63,7 @@ void BoxRestart::RIAVVIA()
             const std::optional<QString> failure = startRb();
             try {
                 if (failure) {
-                    m_connection.removeBoxFiles({RbBoxPath}, CleanUpMs);
+                    m_connection.removeBoxFiles({RbBoxPath}, CleanUpWaitMs);
                     m_host.TkDebug("rb: " + *failure);
                     m_host.MyDlg("The box could not be restarted:\r" + *failure, Question::Error, Question::Ok, 0,
                                  BeepError);
@@ -78,7 +76,7 @@ void BoxRestart::RIAVVIA()
         }
     } catch (...) {
         error = std::current_exception();
-        m_connection.removeBoxFiles({RbBoxPath}, CleanUpMs);
+        m_connection.removeBoxFiles({RbBoxPath}, CleanUpWaitMs);
     }
     closeConnection();
     if (error)
@@ -154,28 +152,17 @@ std::optional<QString> BoxRestart::sendRebootRequest()
     if (!wgetError.isEmpty()) {
         if (webAnswerOf(wgetError) == WebAnswer::Restarting)
             return std::nullopt;
-        return joined("The web interface of the box refused the restart request.", withoutPassword(wgetError));
+        return joined("The web interface of the box refused the restart request.", m_connection.redacted(wgetError));
     }
     QStringList said;
     for (const QString& line : answer.said())
-        said << withoutPassword(line);
-    said.removeAll(QString());
+        said << m_connection.redacted(line);
     return joined("The box could not be restarted:", said.join('\r'));
 }
 
 QString BoxRestart::joined(const QString& first, const QString& then)
 {
     return then.isEmpty() ? first : first + "\r" + then;
-}
-
-QString BoxRestart::withoutPassword(const QString& text) const
-{
-    const QString secret = m_host.password();
-    if (secret.isEmpty())
-        return text;
-    if (text.contains(secret) || text.contains(QString::fromLatin1(QUrl::toPercentEncoding(secret))))
-        return {};
-    return text;
 }
 
 } // namespace tk

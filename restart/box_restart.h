@@ -45,7 +45,6 @@ private:
     std::optional<QString> startRb();
     std::optional<QString> sendRebootRequest();
     void closeConnection();
-    QString withoutPassword(const QString& text) const;
     static QString joined(const QString& first, const QString& then);
 
     BoxConnection& m_connection;

@@ -1,15 +1,8 @@
 #include "restart/restart_answers.h"
 
+#include "connection/visible_text.h"
+
 namespace tk {
-
-namespace {
-
-QString trimmed(const std::string& line)
-{
-    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).trimmed();
-}
-
-} // namespace
 
 QString withStatus(const QString& command, std::string_view tag)
 {
@@ -46,7 +39,7 @@ void CommandAnswer::line(const std::string& line)
     }
     if (!m_echoed)
         return; // a late answer of the command before
-    const QString text = trimmed(line);
+    const QString text = visibleLine(line);
     if (!text.isEmpty())
         m_said << text;
 }
@@ -55,7 +48,7 @@ std::optional<QString> rbFailureIn(const std::string& line)
 {
     if (line.find("failed open ..") != std::string::npos
         || line.find("FP_IOCTL_REBOOT sucks.") != std::string::npos)
-        return trimmed(line);
+        return visibleLine(line);
     return std::nullopt;
 }
 
@@ -73,7 +66,7 @@ std::optional<QString> rbFailure(const CommandAnswer& answer)
 
 std::optional<QString> wgetErrorIn(const std::string& line)
 {
-    const QString text = trimmed(line);
+    const QString text = visibleLine(line);
     if (text.startsWith("wget: "))
         return text;
     return std::nullopt;

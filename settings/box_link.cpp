@@ -2,8 +2,6 @@
 
 #include "connection/box_connection.h"
 
-#include <QElapsedTimer>
-
 namespace tk::settings {
 
 bool BoxConnectionLink::connect()
@@ -26,19 +24,7 @@ void BoxConnectionLink::webRequest(const QString& path, const std::function<void
     // One wait for the prompt: a prompt that arrives at any moment ends it, however long the
     // box takes, and the waiting is reported in every pass.
     m_connection.TelnetString(m_connection.webRequestCommandFor(path), true);
-    RunState& state = m_connection.state();
-    state.PromptSeen = false;
-    QElapsedTimer waited;
-    waited.start();
-    m_connection.waitUntil(
-        [&] {
-            if (state.PromptSeen)
-                return true;
-            if (whileWaiting)
-                whileWaiting(waited.elapsed());
-            return false;
-        },
-        10);
+    m_connection.WaitPrompt(0, whileWaiting);
 }
 
 FtpClient& BoxConnectionLink::ftp()

@@ -5,6 +5,7 @@
 #include "settings/selection.h"
 #include "connection/ftp_client.h"
 #include "core/error_text.h"
+#include "core/folder_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,9 +134,7 @@ bool BACKUP_SETTINGS(FtpClient& ftp, SettingsHost& host, const QString& localDir
 void receiveIntoFolder(FtpClient& ftp, SettingsHost& host, const QString& lastSettingsDir, bool withTimer,
                        QStringList& remoteDirList)
 {
-    QString target = lastSettingsDir;
-    while (target.endsWith(u'/') && target.size() > 1)
-        target.chop(1);
+    const QString target = withoutTrailingSeparator(lastSettingsDir);
 
     QTemporaryDir fresh(target + QStringLiteral(".XXXXXX"));
     if (!fresh.isValid())

@@ -4,6 +4,7 @@
 #include "settings/progress_rules.h"
 #include "settings/selection.h"
 #include "connection/ftp_client.h"
+#include "connection/visible_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,17 +28,6 @@ private:
     SettingsHost& m_host;
     int m_value = 0;
 };
-
-// A name as a message can show it: line breaks and other control characters as "?".
-QString visibleName(const QString& name)
-{
-    QString shown = name;
-    for (QChar& c : shown) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u'?';
-    }
-    return shown;
-}
 
 // Uploads one file; a failure that leaves the connection up is told and the send goes on.
 void upload(FtpClient& ftp, SettingsHost& host, const QString& localFile, const QString& name)

@@ -5,6 +5,7 @@
 #include "settings/folder_rules.h"
 #include "settings/receive.h"
 #include "settings/send.h"
+#include "connection/progress_display.h"
 #include "shell/main_form.h"
 #include "core/error_text.h"
 #include "core/people.h"
@@ -21,8 +22,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QStackedWidget>
-
-#include <algorithm>
 
 namespace tk::settings {
 
@@ -169,7 +168,7 @@ QString SettingsPage::GetStr(int index) const
 
 void SettingsPage::setProgress(int value, const QString& label)
 {
-    m_form.WAITform->GA->setValue(std::clamp(value, 0, 100));
+    m_form.WAITform->GA->setValue(onBar(value));
     m_form.WAITform->GALabel->setText(label);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/main_form.h"
 
 #include "shell/controls.h"
+#include "core/folder_path.h"
 #include "core/password_vault.h"
 #include "core/people.h"
 #include "core/program_folders.h"
@@ -25,17 +26,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-
-QString withoutTrailingSeparator(QString path)
-{
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
-} // namespace
-
 TForm1::TForm1(Options options) : QWidget(nullptr, Qt::Window), options_(std::move(options))
 {
     setObjectName(QStringLiteral("Form1"));
@@ -54,9 +44,9 @@ TForm1::TForm1(Options options) : QWidget(nullptr, Qt::Window), options_(std::mo
         options_.dataDir = tk::defaultDataFolder();
     if (options_.systemTemp.isEmpty())
         options_.systemTemp = QDir::tempPath();
-    ProgramDir = withoutTrailingSeparator(QDir::cleanPath(options_.programDir));
-    ConfigDir = withoutTrailingSeparator(QDir::cleanPath(options_.configDir));
-    DataDir = withoutTrailingSeparator(QDir::cleanPath(options_.dataDir));
+    ProgramDir = tk::withoutTrailingSeparator(QDir::cleanPath(options_.programDir));
+    ConfigDir = tk::withoutTrailingSeparator(QDir::cleanPath(options_.configDir));
+    DataDir = tk::withoutTrailingSeparator(QDir::cleanPath(options_.dataDir));
     SettingsDir = ProgramDir + QStringLiteral("/settings/");
 
     buildFrame();
@@ -178,7 +168,7 @@ void TForm1::showEvent(QShowEvent* e)
 
 void TForm1::FormShow()
 {
-    const QString systemTemp = withoutTrailingSeparator(options_.systemTemp);
+    const QString systemTemp = tk::withoutTrailingSeparator(options_.systemTemp);
     if (systemTemp.isEmpty() || !QFileInfo(systemTemp).isDir()) {
         tk::people().tell({QStringLiteral("Unable to find system temporary directory!!"), false});
         Terminated = true;

@@ -24,8 +24,7 @@ public:
     // The selected text, lines joined by CR LF; empty when nothing is selected.
     QString selectedText() const;
     void clearSelection();
-    // How many lines the view is scrolled back (0: the live screen).
-    int scrolledBack() const { return m_scrolledBack; }
+    // Scrolls the view `lines` further back (negative: towards the live screen).
     void scrollBack(int lines);
 
 signals:

@@ -2,13 +2,12 @@
 
 #include "shell/main_form.h"
 #include "shell/wait_form.h"
+#include "connection/progress_display.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace tk {
 
@@ -32,11 +31,7 @@ bool FormConnectionHost::closeRequested() const { return m_form.CloseRequested; 
 
 namespace {
 
-// QProgressBar ignores a value outside its range and keeps the one before.
-void showOnBar(QProgressBar* bar, int value)
-{
-    bar->setValue(std::clamp(value, bar->minimum(), bar->maximum()));
-}
+void showOnBar(QProgressBar* bar, int value) { bar->setValue(onBar(value)); }
 
 // A label that sizes itself to its text (the layout's auto-size labels) follows each new text.
 void showText(QLabel* label, const QString& text)

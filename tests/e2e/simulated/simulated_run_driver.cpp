@@ -1,11 +1,13 @@
 // The program's simulated build as a newcomer uses it, with a scripted person at the window:
 // started by scripts/with-simulated-box in place of tunerkeeper-simulated, it backs the box
 // up into the file named by TK_DRIVER_BACKUP, receives the box's settings, closes the window
-// and prints what it saw. Exit 0 when both operations ended with their closing messages.
+// and prints what it saw, among it its command line as every local user sees it
+// (/proc/self/cmdline). Exit 0 when both operations ended with their closing messages.
 #include "shell/testing/scripted_people.h"
 #include "simulated_box.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -23,6 +25,11 @@ int main(int argc, char** argv)
     std::unique_ptr<tk::ScriptedPeople> people;
     bool done = false;
     const int status = tk::runAgainstSimulatedBox(argc, argv, [&](TForm1& form) {
+        QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly))
+            say(QStringLiteral("command line: ") + QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' ')));
+        say(QStringLiteral("password in the environment: ")
+            + (qEnvironmentVariableIsSet(tk::SimulatedBoxPasswordVariable) ? QStringLiteral("yes") : QStringLiteral("no")));
         people = std::make_unique<tk::ScriptedPeople>();
         people->choices << qEnvironmentVariable("TK_DRIVER_BACKUP");
         QTimer::singleShot(0, &form, [&] {

@@ -1,7 +1,7 @@
 // scripts/with-simulated-box, the path of scripts/run --simulated-box after its build: the box
 // comes up, the program's simulated build backs it up and receives its settings from the
-// window (a scripted person at it, offscreen), the user's settings file stays as it was, and
-// the box is gone afterwards.
+// window (a scripted person at it, offscreen), the user's settings file stays as it was, the
+// box's password is on no command line, and the box is gone afterwards.
 #include "fakebox/fakebox.h"
 
 #include <QCoreApplication>
@@ -73,6 +73,8 @@ TEST(SimulatedRun, BackupAndReceiveWorkAndTheBoxIsGoneAfterwards)
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TK_SIMULATED_BOX_ADDRESS", address);
     env.insert("TK_DRIVER_BACKUP", backup);
+    // The build this test belongs to, wherever it stands.
+    env.insert("TK_BUILD_DIR", TK_BUILD);
     script.setProcessEnvironment(env);
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(TK_WITH_SIMULATED_BOX, {TK_SIMULATED_RUN_DRIVER});
@@ -82,6 +84,14 @@ TEST(SimulatedRun, BackupAndReceiveWorkAndTheBoxIsGoneAfterwards)
     EXPECT_EQ(script.exitCode(), 0) << output.toStdString();
 
     EXPECT_TRUE(output.contains("received: ") && output.contains("services")) << output.toStdString();
+    // The login worked (the backup above), yet the password was on no command line, and nothing
+    // the program starts inherits it.
+    const qsizetype at = output.indexOf("command line: ");
+    ASSERT_GE(at, 0) << output.toStdString();
+    const QString commandLine = output.mid(at, output.indexOf('\n', at) - at);
+    EXPECT_TRUE(commandLine.contains("--box " + address)) << commandLine.toStdString();
+    EXPECT_FALSE(commandLine.contains("quilpane")) << commandLine.toStdString();
+    EXPECT_TRUE(output.contains("password in the environment: no")) << output.toStdString();
     EXPECT_EQ(readAll(backup).left(16), QByteArray("TUNERKEEPER FBKP"));
     EXPECT_GT(QFileInfo(backup).size(), 0x100000);
     // Nothing of the run stays in the user's folders.
