@@ -170,7 +170,7 @@ void FlashPage::Aprilacartelladiorigine1Click()
 {
     const QString file = selectedRecentFile();
     if (!file.isEmpty())
-        people().open(QUrl::fromLocalFile(QFileInfo(file).path()));  // the desktop opens it: no shell
+        openOrTellWhere(QUrl::fromLocalFile(QFileInfo(file).path()));  // the desktop opens it: no shell
 }
 
 bool FlashPage::eventFilter(QObject* watched, QEvent* event)
