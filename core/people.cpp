@@ -1,5 +1,7 @@
 #include "core/people.h"
 
+#include <QDir>
+
 #include <cstdio>
 
 namespace tk {
@@ -18,7 +20,11 @@ public:
         std::fprintf(stderr, "tunerkeeper: %s\n", qPrintable(m.text));
     }
     QString choose(const FileChoice&) override { return {}; }
-    void open(const QUrl&) override {}
+    bool open(const QUrl& address) override
+    {
+        std::fprintf(stderr, "tunerkeeper: not opened: %s\n", qPrintable(address.toString()));
+        return false;
+    }
 };
 
 People* current = nullptr;
@@ -35,6 +41,17 @@ People& people()
 }
 
 void setDefaultPeople(People* p) { fallback = p; }
+
+bool openOrTellWhere(const QUrl& address)
+{
+    if (people().open(address))
+        return true;
+    const QString where = address.isLocalFile() ? QDir::toNativeSeparators(address.toLocalFile())
+                                                : address.toString();
+    people().tell({QStringLiteral("This computer has no program that opens it; please open it by hand:\r") + where,
+                   true});
+    return false;
+}
 
 People* installPeople(People* p)
 {

@@ -46,9 +46,13 @@ public:
     virtual void tell(const PlainMessage& message) = 0;
     virtual QString choose(const FileChoice& choice) = 0;
     // Opens a document, folder or web address with the program the desktop associates with
-    // it; the program does not wait for it nor learn whether it worked.
-    virtual void open(const QUrl& address) = 0;
+    // it, without waiting for it; false when the desktop could not start one.
+    virtual bool open(const QUrl& address) = 0;
 };
+
+// Opens the address; when the desktop cannot, tells the person which page, folder or
+// address to open by hand. False when it could not be opened.
+bool openOrTellWhere(const QUrl& address);
 
 // The people the program talks to now: the installed ones, else the start's default, else
 // nobody (every question is answered Cancel and every message goes to standard error).

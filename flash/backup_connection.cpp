@@ -4,6 +4,7 @@
 #include "connection/visible_text.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace tk {
 
@@ -31,6 +32,7 @@ void ConnectionForBackup::heard(const std::string& line)
     if (m_command.isEmpty())
         return;
     const QString text = visibleLine(line);
+    noteCount(text);
     if (text.isEmpty() || text.contains(QLatin1String("TK>")) || text.endsWith(m_command)
         || text.startsWith(QLatin1String("--- ")))
         return;
@@ -38,6 +40,17 @@ void ConnectionForBackup::heard(const std::string& line)
     if (m_said.size() > kLinesKept)
         m_said.removeFirst();
 }
+
+// bk's count lines: "--- Bkj  42 %".
+void ConnectionForBackup::noteCount(const QString& text)
+{
+    static const QRegularExpression count(QStringLiteral("^--- (Bk[jc]) +(\\d+) %$"));
+    const QRegularExpressionMatch match = count.match(text);
+    if (match.hasMatch())
+        m_counts[match.captured(1)] = match.captured(2).toInt();
+}
+
+int ConnectionForBackup::lastCount(const QString& tag) const { return m_counts.value(tag, -1); }
 
 QStringList ConnectionForBackup::boxSaid() const { return m_said; }
 
@@ -66,6 +79,7 @@ void ConnectionForBackup::startCommand(const QString& line)
     m_conn.state().PromptSeen = false;
     m_command = line;
     m_said.clear();
+    m_counts.clear();
     m_conn.TelnetString(line, true);
 }
 
@@ -92,6 +106,8 @@ void ConnectionForBackup::download(const QString& boxPath, const QString& localP
 }
 
 void ConnectionForBackup::deleteFile(const QString& boxPath) { m_conn.IdFTP1().remove(boxPath); }
+
+qint64 ConnectionForBackup::boxFileSize(const QString& boxPath) { return m_conn.IdFTP1().size(boxPath); }
 
 int ConnectionForBackup::backupState() const { return m_conn.state().BackupState; }
 

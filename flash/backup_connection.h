@@ -2,6 +2,8 @@
 // The flash backup's box side: the program's box connection.
 #include "flash/flash_backup.h"
 
+#include <QHash>
+
 #include <string>
 
 namespace tk {
@@ -29,6 +31,8 @@ public:
     void upload(const QString& localPath, const QString& boxPath) override;
     void download(const QString& boxPath, const QString& localPath) override;
     void deleteFile(const QString& boxPath) override;
+    qint64 boxFileSize(const QString& boxPath) override;
+    int lastCount(const QString& tag) const override;
     int backupState() const override;
     void setBackupState(int state) override;
     bool promptSeen() const override;
@@ -36,11 +40,13 @@ public:
 
 private:
     void heard(const std::string& line);
+    void noteCount(const QString& text);
 
     BoxConnection& m_conn;
     std::function<void(const std::string&)> m_previousObserver;
     QString m_command;
     QStringList m_said;
+    QHash<QString, int> m_counts;  // bk's last count by phase tag
 };
 
 } // namespace tk

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -44,6 +45,13 @@ QString whyBkStopped(const QStringList& said)
 }
 
 } // namespace
+
+DumpSizeRange dumpSizesForCount(int percent, qint64 base)
+{
+    if (percent < 0 || base <= 0)
+        return {};
+    return {(percent * base + 99) / 100, ((percent + 1) * base - 1) / 100};
+}
 
 FlashBackup::FlashBackup(FlashBackupParts parts) : m(std::move(parts)) {}
 
@@ -103,7 +111,7 @@ bool FlashBackup::backUp(const QString& archive)
     m.box.startCommand(QStringLiteral("/tmp/bk"));
     awaitBk(1);
 
-    fetchDump(QStringLiteral("/tmp/jimg"), localJimg, kJffsDumpSize);
+    fetchDump(QStringLiteral("/tmp/jimg"), localJimg, QStringLiteral("Bkj"), kJffsDumpSize);
     m.box.deleteFile(QStringLiteral("/tmp/jimg"));
 
     // The go-on signal; the jffs2 dump is already gone, so the box never holds both dumps.
@@ -113,7 +121,7 @@ bool FlashBackup::backUp(const QString& archive)
     m.window.setMessage(m.text(kTextDumpingRoot));
     awaitBk(2);
 
-    fetchDump(QStringLiteral("/tmp/cimg"), localCimg, kRootDumpSize);
+    fetchDump(QStringLiteral("/tmp/cimg"), localCimg, QStringLiteral("Bkc"), kRootDumpSize);
     m.box.setBackupState(0);
 
     for (const char* done : {"/tmp/cimg", "/tmp/goc", "/tmp/bk"})
@@ -136,17 +144,28 @@ void FlashBackup::awaitBk(int whileState)
         throw BackupFailed(whyBkStopped(m.box.boxSaid()));
 }
 
-// Fetches one dump; a dump of any other size than its partition's is no backup.
-void FlashBackup::fetchDump(const QString& boxPath, const QString& localPath, qint64 size)
+// Fetches one dump. Partitions differ in size from box to box, so the dump is checked against
+// what bk counted while it wrote it: the dump on the box must have a size its last count line
+// allows, and the copy on the PC exactly that size.
+void FlashBackup::fetchDump(const QString& boxPath, const QString& localPath, const QString& tag, qint64 base)
 {
-    m.box.setTransfer(static_cast<int>(size), true);
+    const int count = m.box.lastCount(tag);
+    if (count < 0)
+        throw BackupFailed(QStringLiteral("bk counted no bytes of %1").arg(boxPath));
+    const qint64 onBox = m.box.boxFileSize(boxPath);
+    const DumpSizeRange counted = dumpSizesForCount(count, base);
+    if (!counted.holds(onBox))
+        throw BackupFailed(QStringLiteral("%1 holds %2 bytes, but bk counted %3 %")
+                               .arg(boxPath).arg(onBox).arg(count));
+    const int expected = onBox <= std::numeric_limits<int>::max() ? static_cast<int>(onBox) : 0;
+    m.box.setTransfer(expected, true);
     m.window.setMessage(m.text(kTextTransfer));
     m.box.pumpEvents();
     m.box.download(boxPath, localPath);
-    m.box.setTransfer(static_cast<int>(size), false);
+    m.box.setTransfer(expected, false);
     const qint64 got = QFileInfo(localPath).size();
-    if (got != size)
-        throw BackupFailed(QStringLiteral("%1 holds %2 bytes, not %3").arg(boxPath).arg(got).arg(size));
+    if (got != onBox)
+        throw BackupFailed(QStringLiteral("%1 arrived with %2 of its %3 bytes").arg(boxPath).arg(got).arg(onBox));
 }
 
 void FlashBackup::pack(const QString& archive, const QStringList& files)

@@ -47,6 +47,11 @@ public:
     virtual void upload(const QString& localPath, const QString& boxPath) = 0;
     virtual void download(const QString& boxPath, const QString& localPath) = 0;
     virtual void deleteFile(const QString& boxPath) = 0;
+    // The size of a file on the box, as its FTP server reports it.
+    virtual qint64 boxFileSize(const QString& boxPath) = 0;
+    // The percentage of bk's last count line of this phase tag ("Bkj", "Bkc") since the last
+    // startCommand; -1 when none came.
+    virtual int lastCount(const QString& tag) const = 0;
 
     // Run-state fields shared with the line parser and the progress displays.
     virtual int backupState() const = 0;
@@ -90,8 +95,18 @@ struct FlashBackupParts {
     QString& lastBackupDir;            // folder of the save dialog, kept between runs
 };
 
+// The usual partition sizes; bk counts its percentages against them, and reads each
+// partition to its real end, so a box with other partitions prints counts below or above 100.
 inline constexpr int kJffsDumpSize = 0x1C0000;
 inline constexpr int kRootDumpSize = 0x600000;
+
+// The dump sizes a count line allows: bk prints (bytes read) * 100 / base, truncated.
+struct DumpSizeRange {
+    qint64 least = 0;
+    qint64 most = -1;  // below least: no count line, no size fits
+    bool holds(qint64 size) const { return size >= least && size <= most; }
+};
+DumpSizeRange dumpSizesForCount(int percent, qint64 base);
 inline constexpr const char* kFlashBackupSignature = "TUNERKEEPER FBKP";
 inline constexpr const char* kBackupErrorText = "error while backup";
 
@@ -105,7 +120,7 @@ public:
 private:
     bool backUp(const QString& archive);
     void awaitBk(int whileState);
-    void fetchDump(const QString& boxPath, const QString& localPath, qint64 size);
+    void fetchDump(const QString& boxPath, const QString& localPath, const QString& tag, qint64 base);
     void pack(const QString& archive, const QStringList& files);
 
     FlashBackupParts m;

@@ -9,6 +9,7 @@
 #include "flash/file_classification.h"
 #include "flash/flash_backup.h"
 #include "flash/flash_restore.h"
+#include "shell/step_rows.h"
 #include "flash/image_flash.h"
 #include "connection/box_connection.h"
 #include "shell/drag_drop_panel.h"
@@ -77,8 +78,13 @@ void FlashPage::resetPage()
     m_form.LB_flash->clear();
     m_form.LBL_step_0B->clear();
     m_form.LBL_step_2B->clear();
-    for (TImage* icon : {m_form.IM_step2, m_form.IM_step3, m_form.IM_step4, m_form.IM_step5, m_form.IM_step6})
-        m_form.setImageBitmap(icon, -1);
+    // Nothing of the previous operation's rows stays: its ticks, its marks, its bold step.
+    StepRows(m_form).clear({{m_form.IM_step0, m_form.LBL_step_0},
+                            {m_form.IM_step2, m_form.LBL_step_2},
+                            {m_form.IM_step3, m_form.LBL_step_3},
+                            {m_form.IM_step4, m_form.LBL_step_4},
+                            {m_form.IM_step5, m_form.LBL_step_5},
+                            {m_form.IM_step6, m_form.LBL_step_6}});
     m_connection.state().VerifyErrors = 0;
     m_form.Refresh_Multiboot();
 }
@@ -164,7 +170,7 @@ void FlashPage::Aprilacartelladiorigine1Click()
 {
     const QString file = selectedRecentFile();
     if (!file.isEmpty())
-        people().open(QUrl::fromLocalFile(QFileInfo(file).path()));  // the desktop opens it: no shell
+        openOrTellWhere(QUrl::fromLocalFile(QFileInfo(file).path()));  // the desktop opens it: no shell
 }
 
 bool FlashPage::eventFilter(QObject* watched, QEvent* event)

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdint>
+#include <limits>
+
 namespace tk {
 
 namespace {
@@ -167,7 +170,7 @@ void FlashRestore::restore(const QString& archivePath)
     state.RestoreState = 1;
     state.RestoreErrorLine.clear();
     window.setMessage(m_form.GetStr(kTextTransfer));
-    upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg"), kJffsDumpSize);
+    upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg"));
 
     window.showBar();
     window.setMessage(m_form.GetStr(kTextErasingJffs));
@@ -183,10 +186,10 @@ void FlashRestore::restore(const QString& archivePath)
 
     m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg"));
     window.setMessage(m_form.GetStr(kTextTransfer));
-    upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"), kRootDumpSize);
+    const qint64 rootDump = upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"));
     // The go-on signal lets re read /tmp/cimg: only once all of it is on the box, and only
     // while re still waits for it.
-    if (m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")) != kRootDumpSize)
+    if (m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")) != rootDump)
         throw RestoreFailed(QStringLiteral("the root partition's dump did not arrive whole on the box"));
     failUnlessReRuns();
     failIfClosing();
@@ -227,15 +230,18 @@ void FlashRestore::unpack(const QString& archivePath)
                             + QStringLiteral(".\rNothing has been written to the box."));
 }
 
-void FlashRestore::upload(const QString& local, const QString& boxPath, int expectedBytes)
+// Uploads one dump and removes it from the PC; returns its size.
+qint64 FlashRestore::upload(const QString& local, const QString& boxPath)
 {
     RunState& state = m_conn.state();
-    state.ExpectedBytes = expectedBytes;
+    const qint64 size = QFileInfo(local).size();
+    state.ExpectedBytes = size <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(size) : 0;
     state.ShowTransfer = true;
     QCoreApplication::processEvents();
     m_conn.IdFTP1().put(local, boxPath);
     state.ShowTransfer = false;
     QFile::remove(local);
+    return size;
 }
 
 // Waits while re is in the given phase. An error line of re, or the prompt coming back

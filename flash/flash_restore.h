@@ -32,7 +32,7 @@ public:
 private:
     void restore(const QString& archivePath);
     void unpack(const QString& archivePath);
-    void upload(const QString& local, const QString& boxPath, int expectedBytes);
+    qint64 upload(const QString& local, const QString& boxPath);
     void awaitRe(int whilePhase);
     void failUnlessReRuns();
     void letReFinishItsPartition(int whilePhase);

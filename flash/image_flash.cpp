@@ -2,7 +2,9 @@
 
 #include "flash/restart_pause.h"
 #include "connection/box_connection.h"
+#include "connection/connection_errors.h"
 #include "core/error_text.h"
+#include "shell/form_builder.h"
 #include "shell/main_form.h"
 #include "core/people.h"
 
@@ -72,7 +74,7 @@ void ImageFlash::run(const QString& path)
         != Question::ResultYes)
         return;
 
-    m_form.LB_flash->setText(m_form.GetStr(kTextNowWriting) + ' ' + kDQ + name + kDQ);
+    form::showText(m_form.LB_flash, m_form.GetStr(kTextNowWriting) + ' ' + kDQ + name + kDQ);
     m_form.flashtimer->start();
     m_form.Timer1->start();
 
@@ -80,6 +82,7 @@ void ImageFlash::run(const QString& path)
         flash(path);
     } catch (const std::exception& error) {
         m_rows.failRunning();
+        showLostConnection(error);
         m_conn.state().ShowTransfer = false;
         m_conn.state().FlashRunning = false;
         stopBlinking(false);
@@ -188,7 +191,7 @@ void ImageFlash::flash(const QString& path)
 
     stopBlinking(true);
     const QString timeTaken = timeTakenText(m_elapsed, [this](int n) { return m_form.GetStr(n); });
-    m_form.LB_flash->setText(timeTaken);
+    form::showText(m_form.LB_flash, timeTaken);
     const QString verify = state.VerifyErrors > 0 ? '(' + QString::number(state.VerifyErrors) + ' '
                                                         + m_form.GetStr(kTextVerifyErrors) + ')'
                                                   : QString();
@@ -225,6 +228,16 @@ void ImageFlash::clearBoxAfterFailure() noexcept
 {
     if (m_er != Er::Running)
         m_conn.removeBoxFiles(kBoxFiles, CleanUpWaitMs, m_er == Er::NotStarted);
+}
+
+// "Connected to ..." must not stay green over a connection that is gone.
+void ImageFlash::showLostConnection(const std::exception& error)
+{
+    const bool lost = dynamic_cast<const ConnectionLost*>(&error) || m_conn.TnCnx1().isLost();
+    if (!lost || m_form.LBL_step_0B->text().isEmpty())
+        return;
+    m_form.LBL_step_0B->setStyleSheet(QStringLiteral("color: red;"));
+    m_form.LBL_step_0B->setText(QStringLiteral("Connection to ") + m_form.IP->text() + QStringLiteral(" lost"));
 }
 
 // The transfer text stands right behind the upload step's label.

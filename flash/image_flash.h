@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <functional>
+#include <exception>
 
 class TForm1;
 class QLabel;
@@ -41,6 +42,7 @@ private:
     void awaitEr(const bool& phaseEnded);
     void placeBehindStep2(QLabel* label);
     void stopBlinking(bool keepText);
+    void showLostConnection(const std::exception& error);
     void clearBoxAfterFailure() noexcept;
 
     enum class Er { NotStarted, Running, Ended };

@@ -1,8 +1,9 @@
 #pragma once
 // Whether the dumps unpacked from a flash backup may be written into the box's flash. A
 // damaged backup written there leaves a box that no longer starts, so the restore refuses
-// unless the reader ran through without any problem and both dumps are there with exactly the
-// size of their partition (a backup that simply lacks an entry reads without a problem).
+// unless the reader ran through without any problem and both dumps are there and not empty (a
+// backup that simply lacks an entry reads without a problem). Partitions differ in size from
+// box to box: re refuses a dump larger than the box's partition before it erases that partition.
 #include <QString>
 
 namespace tk {

@@ -17,14 +17,14 @@ SaveImageDialog::SaveImageDialog(SaveFileChooser& chooser, QString& lastBackupDi
 {
 }
 
-bool SaveImageDialog::run(const QString& defaultName)
+bool SaveImageDialog::run(const QString& defaultName, const QString& title)
 {
     SaveFileQuestion question;
     question.defaultSuffix = QStringLiteral("tkz");
     question.fileName = defaultName;
     // The first time, the dialog opens in the user's home folder, not in the current one.
     question.folder = m_lastBackupDir.isEmpty() ? QDir::homePath() : m_lastBackupDir;
-    question.title = m_text(kTextBackupDialogTitle);
+    question.title = title.isEmpty() ? m_text(kTextBackupDialogTitle) : title;
     question.filter = QStringLiteral("Dreambox backups (*.tkz)|*.tkz");
 
     const std::optional<QString> chosen = m_chooser.chooseSaveFile(question);

@@ -33,9 +33,10 @@ public:
     SaveImageDialog(SaveFileChooser& chooser, QString& lastBackupDir,
                     std::function<QString(int)> text);
 
-    // Shows the dialog offering defaultName; true when the user confirmed a file, whose name
-    // fileName() then gives (".tkz" added where the name had no extension of its own).
-    bool run(const QString& defaultName);
+    // Shows the dialog offering defaultName, under `title` (empty: the flash backup's title);
+    // true when the user confirmed a file, whose name fileName() then gives (".tkz" added
+    // where the name had no extension of its own).
+    bool run(const QString& defaultName, const QString& title = {});
     QString fileName() const { return m_fileName; }
 
 private:

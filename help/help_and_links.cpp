@@ -29,7 +29,7 @@ void HelpAndLinks::openHelpPage(const QString& page)
     const HelpPage help = helpPageFor(form_.ProgramDir + QStringLiteral("/docs"), form_.LocaleFolder, page);
     if (help.fallback)
         No_Help_File();
-    people().open(QUrl::fromLocalFile(QFileInfo(help.path).absoluteFilePath()));
+    openOrTellWhere(QUrl::fromLocalFile(QFileInfo(help.path).absoluteFilePath()));
 }
 
 void HelpAndLinks::No_Help_File()
@@ -45,7 +45,7 @@ void HelpAndLinks::No_Help_File()
 void HelpAndLinks::openWebAddress(const QString& address)
 {
     if (isWebAddress(address))
-        people().open(QUrl(address.trimmed()));
+        openOrTellWhere(QUrl(address.trimmed()));
 }
 
 void HelpAndLinks::LABEL_URLClick() { openWebAddress(form_.GetStr(2)); }
@@ -55,9 +55,16 @@ void HelpAndLinks::IMAGE_orvantaClick() { openWebAddress(addresses.ProductPageAd
 void HelpAndLinks::SB_checkupdateClick()
 {
     const QString own = QString::fromLatin1(kVersion);
-    LatestVersion = IdHTTP1.get(addresses.VersionFileAddress);
-    if (LatestVersion.isEmpty())
-        LatestVersion = own;
+    bool reached = false;
+    LatestVersion = IdHTTP1.get(addresses.VersionFileAddress, &reached);
+    if (LatestVersion.isEmpty()) {
+        // Only a server that names this version may say it is the newest.
+        form_.MyDlg((reached ? QStringLiteral("The update server did not answer with a version.")
+                             : QStringLiteral("The update check could not reach the update server."))
+                        + QStringLiteral("\rAddress tried: ") + addresses.VersionFileAddress,
+                    Question::Warning, Question::Ok, 0, 64);
+        return;
+    }
     if (LatestVersion == own) {
         form_.MyDlg(form_.GetStr(218), Question::Information, Question::Ok, 0, 0);
         return;

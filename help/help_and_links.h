@@ -15,7 +15,10 @@ namespace tk {
 struct HttpVersionClient {
     QString caFile;  // certificates to trust in place of the system's (tests)
     std::chrono::milliseconds timeout{8000};
-    QString get(const QString& address) const { return fetchLatestVersion({address, caFile, timeout}); }
+    QString get(const QString& address, bool* reached = nullptr) const
+    {
+        return fetchLatestVersion({address, caFile, timeout}, reached);
+    }
 };
 
 class HelpAndLinks : public QObject {

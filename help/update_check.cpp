@@ -34,8 +34,10 @@ bool plausibleVersion(const QString& text)
     return true;
 }
 
-QString fetchLatestVersion(const VersionRequest& request)
+QString fetchLatestVersion(const VersionRequest& request, bool* reached)
 {
+    if (reached)
+        *reached = false;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl)
         return {};
@@ -57,10 +59,16 @@ QString fetchLatestVersion(const VersionRequest& request)
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
     if (!caFile.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
-    if (curl_easy_perform(h) != CURLE_OK)
+    if (const CURLcode result = curl_easy_perform(h); result != CURLE_OK) {
+        // A body too long for a version file still came from the server.
+        if (reached && result == CURLE_WRITE_ERROR)
+            *reached = true;
         return {};
+    }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    if (reached)
+        *reached = true;
     if (status != 200)
         return {};
     const QString version = QString::fromUtf8(body.data(), static_cast<int>(body.size())).trimmed();

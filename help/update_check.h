@@ -15,7 +15,8 @@ struct VersionRequest {
 // The version the server offers, trimmed of blanks and line ends; empty when the request
 // failed in any way (no answer, an HTTP error, a redirect, a certificate that does not
 // check out) or the answer is no plausible version (too long, control characters).
-QString fetchLatestVersion(const VersionRequest& request);
+// `reached`, when given, tells whether the server answered the request at all.
+QString fetchLatestVersion(const VersionRequest& request, bool* reached = nullptr);
 
 // A version text as a version file holds it: 1 to 64 printable characters.
 bool plausibleVersion(const QString& text);

@@ -173,7 +173,8 @@ void ImageBackup::SBbackupClick()
             } else if (DialogInizioBackup(index, sizeKb) != kCancel) {
                 FormBackupPeople chooser(m_form);
                 SaveImageDialog dialog(chooser, m_form.LastBackupDir, [this](int n) { return m_form.GetStr(n); });
-                if (dialog.run(imageName(index) + QStringLiteral(".multiboot"))) {
+                if (dialog.run(imageName(index) + QStringLiteral(".multiboot"),
+                               QStringLiteral("Save the image backup as"))) {
                     window->setWindowTitle(m_form.GetStr(176));
                     window->show();
                     backUp(index, TarDevice(usb, hdd) + QStringLiteral("/img"), dialog.fileName());

@@ -62,8 +62,10 @@ ImageInstall::ImageInstall(TForm1& form, BoxConnection& connection, MultibootSta
 
 void ImageInstall::run(const QString& FileName)
 {
-    for (TImage* icon : {m_form.MB_img0, m_form.MB_img1, m_form.MB_img2, m_form.MB_img3})
-        m_form.setImageBitmap(icon, -1);
+    m_rows.clear({{m_form.MB_img0, m_form.MB_step0},
+                  {m_form.MB_img1, m_form.MB_step1},
+                  {m_form.MB_img2, m_form.MB_step2},
+                  {m_form.MB_img3, m_form.MB_step3}});
     m_form.LBL_MB_transf->clear();
     if (!m_state.HddMounted && !m_state.UsbMounted) {
         m_view.MyDlg(m_view.GetStr(kTextNoDevice) + u'\r' + m_view.GetStr(kTextNoDeviceFound), kError, kButtonOk, 0,

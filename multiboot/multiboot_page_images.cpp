@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 namespace tk::multiboot {
 
@@ -136,6 +137,8 @@ void MultibootPage::SBbootClick()
             m_state.BootIndex = flashSelected ? 0 : -1;
             name = m_form.LB_inflash->count() > 0 ? m_form.LB_inflash->item(0)->text() : QString();
         }
+        // The chosen image is the default now: choosing it again means nothing.
+        m_form.SBboot->setEnabled(false);
         repaintLists();
         QCoreApplication::processEvents();
         LoaderFiles(m_connection, m_state).Save_TkBootCfg();

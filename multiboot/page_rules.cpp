@@ -38,6 +38,8 @@ QString imageCountText(int count, const QString& device, const std::function<QSt
 {
     if (count == 0)
         return text(69) + u' ' + device;
+    if (count == 1) // the language texts have only the plural
+        return QStringLiteral("1 image on ") + device;
     return QString::number(count) + u' ' + text(70) + u' ' + device;
 }
 

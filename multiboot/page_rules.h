@@ -36,7 +36,8 @@ ImageButtonStates afterFlashClick(int bootIndex, int activeIndex);
 // After a click on entry `row` of the image list.
 ImageButtonStates afterImageClick(int row, int usbImageCount, int bootIndex);
 
-// The image count line of a device ("USB" or "HDD"), from language texts 69 and 70.
+// The image count line of a device ("USB" or "HDD"), from language texts 69 and 70; one
+// image is "1 image on USB".
 QString imageCountText(int count, const QString& device, const std::function<QString(int)>& text);
 
 } // namespace tk::multiboot

@@ -47,6 +47,9 @@ bool askOnePartition(TForm1& form)
 {
     TWAITform* w = form.WAITform;
     const bool barShown = !w->GA->isHidden(), barLabelShown = !w->GALabel->isHidden();
+    // The window carries the title of the operation it served last: the question has its own.
+    const QString title = w->windowTitle();
+    w->setWindowTitle(form.GetStr(99));
     w->LBL1->setText(form.GetStr(99) + u':');
     w->GA->hide();
     w->GALabel->hide();
@@ -57,6 +60,7 @@ bool askOnePartition(TForm1& form)
     w->ImageNameOkButton->hide();
     w->GA->setVisible(barShown);
     w->GALabel->setVisible(barLabelShown);
+    w->setWindowTitle(title);
     return w->RGFormatusb->ItemIndex() == 1;
 }
 

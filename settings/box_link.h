@@ -15,6 +15,8 @@ public:
     bool connect() override;
     void disconnect() override;
     void sendCommand(const QString& line) override;
+    int commandStatus(const QString& line) override;
+    void removeFromBox(const QString& boxPath) noexcept override;
     void webRequest(const QString& path, const std::function<void(qint64 waitedMs)>& whileWaiting) override;
     FtpClient& ftp() override;
 

@@ -4,7 +4,9 @@
 #include "settings/progress_rules.h"
 #include "settings/selection.h"
 #include "connection/ftp_client.h"
+#include "connection/shell_quote.h"
 #include "connection/visible_text.h"
+#include "core/error_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,21 +31,75 @@ private:
     int m_value = 0;
 };
 
-// Uploads one file; a failure that leaves the connection up is told and the send goes on.
-void upload(FtpClient& ftp, SettingsHost& host, const QString& localFile, const QString& name)
+// Uploads one file into the current FTP folder; a failure that leaves the connection up is
+// told and the send goes on. True when the file arrived.
+bool upload(FtpClient& ftp, SettingsHost& host, const QString& localFile, const QString& name)
 {
-    if (!travelsInFtpCommand(name)) {
-        host.MyDlg(QStringLiteral("File not sent, its name holds a line break or NUL: ") + visibleName(name),
-                   kError, kButtonOk, 0, kBeepError);
-        return;
-    }
     try {
         ftp.put(localFile, name);
+        return true;
     } catch (const FtpError&) {
         if (!ftp.isConnected())
             throw;
         host.MyDlg(QStringLiteral("Eroor copying file ") + name, kError, kButtonOk, 0, kBeepError);
+        return false;
     }
+}
+
+const QString kLeftAsTheyWere = QStringLiteral("The box's settings were left as they were.");
+
+// The files wait in a folder of the box's /tmp until every one has arrived.
+class Staging {
+public:
+    Staging(SettingsBoxLink& link, const QString& root) : m_link(link), m_folder(root + QStringLiteral("tmp/tksettings")) {}
+    const QString& folder() const { return m_folder; }
+    void create()
+    {
+        m_made = true;
+        const int status = m_link.commandStatus(QStringLiteral("rm -rf ") + m_folder + QStringLiteral(" && mkdir ") + m_folder);
+        if (status != 0)
+            throw Error(QStringLiteral("the box could not make the folder %1 (status %2).").arg(m_folder).arg(status));
+    }
+    // After the replacement: the folder is empty.
+    void done()
+    {
+        m_made = false;
+        m_link.sendCommand(QStringLiteral("rm -rf ") + m_folder);
+    }
+    // After a failure, as far as the connection still reaches the box.
+    void remove() noexcept
+    {
+        if (m_made)
+            m_link.removeFromBox(m_folder);
+        m_made = false;
+    }
+
+private:
+    SettingsBoxLink& m_link;
+    QString m_folder;
+    bool m_made = false;
+};
+
+// One command on the box: the old lists go, then the new ones move in from the staging folder.
+QString replaceCommand(const QString& root, const QString& staging, bool satellites, const QStringList& enigmaNames)
+{
+    const QString enigma = root + QStringLiteral("var/tuxbox/config/enigma");
+    QString command = QStringLiteral("rm -rf ") + root + QStringLiteral("var/etc/satellites.xml ") + enigma
+                      + QStringLiteral("/*bouquet* ") + enigma + QStringLiteral("/*service*");
+    if (satellites)
+        command += QStringLiteral(" && mv ") + staging + u'/' + QLatin1String(kSatelliteList) + u' ' + root
+                   + QStringLiteral("var/etc/");
+    // Names with a leading dot escape the shell's "*"; they are few, so they go one by one.
+    bool plain = false;
+    for (const QString& name : enigmaNames) {
+        if (name.startsWith(u'.'))
+            command += QStringLiteral(" && mv ") + shellQuote(staging + u'/' + name) + u' ' + enigma + u'/';
+        else
+            plain = true;
+    }
+    if (plain)
+        command += QStringLiteral(" && mv ") + staging + QStringLiteral("/* ") + enigma + u'/';
+    return command;
 }
 
 } // namespace
@@ -61,40 +117,73 @@ bool RESTORE_SETTINGS(SettingsBoxLink& link, SettingsHost& host, const QString& 
 
     SendProgress p(host);
     FtpClient& ftp = link.ftp();
-    const QString enigma = root + QStringLiteral("var/tuxbox/config/enigma");
-
+    Staging staging(link, root);
     p.set(1);
     host.setStatus(QStringLiteral("deleteOldSettings"));
-    link.sendCommand(QStringLiteral("rm -rf ") + root + QStringLiteral("var/etc/satellites.xml"));
-    link.sendCommand(QStringLiteral("rm -rf ") + enigma + QStringLiteral("/*bouquet*"));
-    p.set(p.value() + 2);
-    link.sendCommand(QStringLiteral("rm -rf ") + enigma + QStringLiteral("/*service*"));
-    link.sendCommand(QStringLiteral("rm -rf ") + enigma + QStringLiteral("/*bouquet*.*"));
-    link.sendCommand(QStringLiteral("rm -rf ") + enigma + QStringLiteral("/*service*.*"));
 
-    host.setStatus(QStringLiteral("Settings FTP"));
-    const QString satellites = local + QLatin1String(kSatelliteList);
-    if (QFileInfo(satellites).isFile()) {
-        try {
-            ftp.changeDir(root + QStringLiteral("var/etc"));
-            ftp.put(satellites, QLatin1String(kSatelliteList));
-        } catch (const FtpError&) {
-            if (!ftp.isConnected())
-                throw;
-            host.MyDlg(QStringLiteral("Eroor copying file satellites.xml"), kError, kButtonOk, 0, kBeepError);
+    // Until the replacing command runs, whatever breaks leaves the box's lists untouched.
+    bool satellites = false;
+    QStringList arrived;
+    bool everyUploadArrived = true;
+    try {
+        staging.create();
+        p.set(p.value() + 2);
+
+        host.setStatus(QStringLiteral("Settings FTP"));
+        ftp.changeDir(staging.folder());
+        const QString satelliteFile = local + QLatin1String(kSatelliteList);
+        if (QFileInfo(satelliteFile).isFile()) {
+            satellites = upload(ftp, host, satelliteFile, QLatin1String(kSatelliteList));
+            everyUploadArrived = satellites;
+        } else {
+            host.MyDlg(host.GetStr(135), kWarning, kButtonOk, 0, kBeepInfo);
         }
-    } else {
-        host.MyDlg(host.GetStr(135), kWarning, kButtonOk, 0, kBeepInfo);
-    }
-    p.set(p.value() + 1);
+        p.set(p.value() + 1);
 
-    ftp.changeDir(enigma);
-    const QDir dir(local);
-    for (const QString& name : folderEntries(local)) {
-        if (sendSelects(name, withTimer) && QFileInfo(dir.filePath(name)).isFile())
-            upload(ftp, host, dir.filePath(name), name);
-        p.set(sendAfterEntry(p.value()));
+        // Once one file is missing the lists will not be replaced: the uploads stop there.
+        const QDir dir(local);
+        for (const QString& name : folderEntries(local)) {
+            if (!everyUploadArrived)
+                break;
+            if (sendSelects(name, withTimer) && QFileInfo(dir.filePath(name)).isFile()) {
+                if (!travelsInFtpCommand(name)) {
+                    host.MyDlg(QStringLiteral("File not sent, its name holds a line break or NUL: ") + visibleName(name),
+                               kError, kButtonOk, 0, kBeepError);
+                } else if (upload(ftp, host, dir.filePath(name), name)) {
+                    arrived << name;
+                } else {
+                    everyUploadArrived = false;
+                }
+            }
+            p.set(sendAfterEntry(p.value()));
+        }
+    } catch (const std::exception& error) {
+        staging.remove();
+        throw Error(QString::fromUtf8(error.what()) + u'\r' + kLeftAsTheyWere);
     }
+    if (!everyUploadArrived || arrived.isEmpty()) {
+        staging.remove();
+        host.MyDlg(QStringLiteral("Not every file reached the box. ") + kLeftAsTheyWere, kError, kButtonOk, 0,
+                   kBeepError);
+        host.setStatus(QString());
+        return false;
+    }
+
+    int replaced = -1;
+    try {
+        replaced = link.commandStatus(replaceCommand(root, staging.folder(), satellites, arrived));
+    } catch (const std::exception& error) {
+        staging.remove();
+        throw Error(QString::fromUtf8(error.what())
+                    + QStringLiteral("\rThe box may hold only part of its old or new settings: send them again."));
+    }
+    if (replaced != 0) {
+        staging.remove();
+        throw Error(QStringLiteral("the box could not put the new settings in place (status %1).\r"
+                                   "It may hold only part of its old or new settings: send them again.")
+                        .arg(replaced));
+    }
+    staging.done();
 
     host.setStatus(QStringLiteral("reloadSettings"));
     const int beforeReload = p.value();

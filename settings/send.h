@@ -6,11 +6,13 @@
 
 namespace tk::settings {
 
-// Deletes the box's satellite list and its bouquet and service files, uploads the selected
-// files of localDir (timer lists too when withTimer) and asks the box's web interface to
-// reload them. Before anything on the box changes, the folder must still exist and hold a
-// file to send; otherwise the user is told and the result is false. A failed upload is told
-// and the next file follows; a lost connection or a failed command raises.
+// Uploads the selected files of localDir (timer lists too when withTimer) into a folder of
+// the box's /tmp, then in one command replaces the box's satellite list and its bouquet and
+// service files with them, and asks the box's web interface to reload them. The folder must
+// still exist and hold a file to send; otherwise the user is told and the result is false.
+// A failed upload is told and ends the uploads: the box's lists are then left as they were
+// (told, result false); so are they when the connection is lost before the replacement.
+// A lost connection or a failed command raises, saying whether the box's lists changed.
 bool RESTORE_SETTINGS(SettingsBoxLink& link, SettingsHost& host, const QString& localDir, const QString& root,
                       bool withTimer);
 

@@ -38,6 +38,10 @@ public:
 
     // A shell command run to its prompt.
     virtual void sendCommand(const QString& line) = 0;
+    // A shell command run to its prompt; its exit status, -1 when none was seen.
+    virtual int commandStatus(const QString& line) = 0;
+    // Removes a file or folder from the box while the connection stands; never fails.
+    virtual void removeFromBox(const QString& boxPath) noexcept = 0;
 
     // A request to the box's own web interface ("/cgi-bin/" + name), run on the box; waits
     // for the prompt once, calling whileWaiting with the time waited so far in every pass.

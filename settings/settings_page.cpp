@@ -6,6 +6,7 @@
 #include "settings/receive.h"
 #include "settings/send.h"
 #include "connection/progress_display.h"
+#include "shell/form_builder.h"
 #include "shell/main_form.h"
 #include "core/error_text.h"
 #include "core/people.h"
@@ -58,7 +59,7 @@ void SettingsPage::SB_SETTINGSDIRClick()
     FileChoice choice;
     choice.kind = FileChoice::OpenFile;
     choice.title = GetStr(111);
-    choice.initialFolder = m_form.LastSettingsDir.isEmpty() ? QDir::homePath() : m_form.LastSettingsDir;
+    choice.initialFolder = firstFolderToOffer();
     choice.filter = QStringLiteral("Dreambox Bouquets & Settings (*.xml *.tv *.radio *.epl)");
     const QString chosen = people().choose(choice);
     if (chosen.isEmpty()) {
@@ -81,6 +82,15 @@ void SettingsPage::SB_SETTINGSDIRClick()
         m_form.SettingsFolder.clear();
         SB_SETTINGS1Click();
     }
+}
+
+// The folder chosen last; else the folder the last receive filled, where there is one.
+QString SettingsPage::firstFolderToOffer() const
+{
+    if (!m_form.LastSettingsDir.isEmpty())
+        return m_form.LastSettingsDir;
+    const QString received = m_form.DataDir + u'/' + QLatin1String(kLastSettingsFolder);
+    return QFileInfo(received).isDir() ? received + u'/' : QDir::homePath();
 }
 
 void SettingsPage::SB_SETTINGS1Click()
@@ -169,7 +179,7 @@ QString SettingsPage::GetStr(int index) const
 void SettingsPage::setProgress(int value, const QString& label)
 {
     m_form.WAITform->GA->setValue(onBar(value));
-    m_form.WAITform->GALabel->setText(label);
+    form::showText(m_form.WAITform->GALabel, label);
 }
 
 void SettingsPage::setStatus(const QString& text)

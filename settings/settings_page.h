@@ -26,6 +26,7 @@ public:
     void SB_ScegliSettingsClick();
     void SB_SETTINGSDIRClick();
     void SB_SETTINGS1Click();
+    QString firstFolderToOffer() const;
     // Shows the configuration page with the folder display and the send button's state.
     void SB_configureClick();
     void SB_riceviSettingsClick();

@@ -32,6 +32,14 @@ inline QLabel* autoLabel(QWidget* parent, const char* name, int x, int y)
     return l;
 }
 
+// A new text for a label; one made by autoLabel takes the size of its whole text.
+inline void showText(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    if (label->property("tkAutoSize").toBool())
+        label->adjustSize();
+}
+
 // A label of fixed size.
 inline QLabel* fixedLabel(QWidget* parent, const char* name, int x, int y, int width, int height,
                           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)

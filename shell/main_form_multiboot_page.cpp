@@ -13,6 +13,9 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTransform>
+
+#include <algorithm>
 
 using namespace tk::form;
 
@@ -71,8 +74,18 @@ QPixmap defaultMark()
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(12);
     f.setBold(true);
+    // The letter fills the room right of the arrow head, whatever the font's width; drawn at
+    // the font's own width it would run over the mark's edge and lose its right side.
     QPainterPath letter;
-    letter.addText(5.5, 11.5, f, QStringLiteral("R"));
+    letter.addText(0, 0, f, QStringLiteral("R"));
+    const QRectF drawn = letter.boundingRect();
+    const QRectF room(5.5, 1.5, 6, 10);
+    const qreal scale = std::min({1.0, room.width() / drawn.width(), room.height() / drawn.height()});
+    QTransform fit;
+    fit.translate(room.left(), room.bottom());
+    fit.scale(scale, scale);
+    fit.translate(-drawn.left(), -drawn.bottom());
+    letter = fit.map(letter);
     p.setBrush(QColor(0, 170, 0));
     p.drawPath(letter);
     return pm;

@@ -118,6 +118,6 @@ QString QtPeople::choose(const FileChoice& c)
     return dialog.selectedFiles().constFirst();
 }
 
-void QtPeople::open(const QUrl& address) { QDesktopServices::openUrl(address); }
+bool QtPeople::open(const QUrl& address) { return QDesktopServices::openUrl(address); }
 
 } // namespace tk

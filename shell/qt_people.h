@@ -15,7 +15,7 @@ public:
     int ask(const Question& question) override;
     void tell(const PlainMessage& message) override;
     QString choose(const FileChoice& choice) override;
-    void open(const QUrl& address) override;
+    bool open(const QUrl& address) override;
 };
 
 } // namespace tk

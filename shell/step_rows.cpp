@@ -45,6 +45,15 @@ void StepRows::failRunning()
         fail(m_running);
 }
 
+void StepRows::clear(std::initializer_list<std::pair<TImage*, QLabel*>> rows)
+{
+    for (const auto& [icon, label] : rows) {
+        m_form.setImageBitmap(icon, -1);
+        setBold(label, false);
+    }
+    m_running = nullptr;
+}
+
 void StepRows::setBold(QLabel* label, bool bold)
 {
     QFont font = label->font();

@@ -3,6 +3,8 @@
 // bold while its step runs, the icon showing running, done or failed. Remembers the running
 // row so that a failure can mark it.
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class TForm1;
 class QLabel;
@@ -20,6 +22,8 @@ public:
     void fail(TImage* icon);  // that row failed; no row is running any more
     void failRunning();       // the running row, if any, failed
     void setBold(QLabel* label, bool bold);
+    // Before an operation starts: no icon and a plain label on every row.
+    void clear(std::initializer_list<std::pair<TImage*, QLabel*>> rows);
 
 private:
     TForm1& m_form;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 
 using namespace tk::form;
@@ -34,6 +35,11 @@ TWAITform::TWAITform(TForm1* main)
     RGFormatusb = place(new TRadioGroup({QStringLiteral("disc"), QStringLiteral("part1")}, 2, this), "RGFormatusb",
                         35, 28, 132, 33);
     RGFormatusb->hide();
+    RGFormatusb->buttons()[0]->setToolTip(
+        QStringLiteral("disc: the whole stick holds one file system, without a partition table"));
+    RGFormatusb->buttons()[1]->setToolTip(
+        QStringLiteral("part1: the stick gets a partition table with one partition over all of it, "
+                       "which holds the file system"));
     setTabOrder(ImageNameEdit, ImageNameOkButton);
     setTabOrder(ImageNameOkButton, GA);
     setTabOrder(GA, RGFormatusb);

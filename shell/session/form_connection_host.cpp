@@ -1,5 +1,6 @@
 #include "shell/session/form_connection_host.h"
 
+#include "shell/form_builder.h"
 #include "shell/main_form.h"
 #include "shell/wait_form.h"
 #include "connection/progress_display.h"
@@ -33,24 +34,16 @@ namespace {
 
 void showOnBar(QProgressBar* bar, int value) { bar->setValue(onBar(value)); }
 
-// A label that sizes itself to its text (the layout's auto-size labels) follows each new text.
-void showText(QLabel* label, const QString& text)
-{
-    label->setText(text);
-    if (label->property("tkAutoSize").toBool())
-        label->adjustSize();
-}
-
 } // namespace
 
 void FormConnectionHost::setWaitBar(int percent) { showOnBar(m_form.WAITform->GA, percent); }
 void FormConnectionHost::setWaitLabel(const QString& text) { m_form.WAITform->LBL1->setText(text); }
 void FormConnectionHost::setFlashBar(int percent) { showOnBar(m_form.PBar_percento, percent); }
-void FormConnectionHost::setFlashLabel(const QString& text) { showText(m_form.Lab_percento, text); }
-void FormConnectionHost::setFlashBytesLabel(const QString& text) { showText(m_form.LBL_step_2B, text); }
+void FormConnectionHost::setFlashLabel(const QString& text) { form::showText(m_form.Lab_percento, text); }
+void FormConnectionHost::setFlashBytesLabel(const QString& text) { form::showText(m_form.LBL_step_2B, text); }
 void FormConnectionHost::setMultibootBar(int percent) { showOnBar(m_form.MB_PBar_percento, percent); }
-void FormConnectionHost::setMultibootLabel(const QString& text) { showText(m_form.MB_LB_percento, text); }
-void FormConnectionHost::setMultibootKbytesLabel(const QString& text) { showText(m_form.LBL_MB_transf, text); }
+void FormConnectionHost::setMultibootLabel(const QString& text) { form::showText(m_form.MB_LB_percento, text); }
+void FormConnectionHost::setMultibootKbytesLabel(const QString& text) { form::showText(m_form.LBL_MB_transf, text); }
 bool FormConnectionHost::multibootInFront() const { return m_form.SB_Multiboot->isChecked(); }
 
 } // namespace tk

@@ -22,6 +22,10 @@ QString ScriptedPeople::choose(const FileChoice& choice)
     return choices.isEmpty() ? QString() : choices.takeFirst();
 }
 
-void ScriptedPeople::open(const QUrl& address) { opened.append(address); }
+bool ScriptedPeople::open(const QUrl& address)
+{
+    opened.append(address);
+    return openingWorks;
+}
 
 } // namespace tk

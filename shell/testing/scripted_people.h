@@ -27,11 +27,12 @@ public:
     QList<PlainMessage> told;
     QList<FileChoice> offered;
     QList<QUrl> opened;
+    bool openingWorks = true;  // what open() answers
 
     int ask(const Question& question) override;
     void tell(const PlainMessage& message) override;
     QString choose(const FileChoice& choice) override;
-    void open(const QUrl& address) override;
+    bool open(const QUrl& address) override;
 
 private:
     People* previous_;

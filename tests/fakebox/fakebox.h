@@ -54,6 +54,8 @@ public:
         int reloadDelaySeconds = 0;      // the web reload requests answer that late
         int blockDelayMs = 0;            // > 0: slow box, flash access sleeps per erase block
         std::string eraseSize;           // erase block size the flash reports ("0x10000")
+        long jffsSize = 0;               // > 0: bytes of the jffs2 partition /dev/mtd/1 (else 0x1C0000)
+        long rootSize = 0;               // > 0: bytes of the root partition /dev/mtd/0 (else 0x600000)
         std::string tmpSize;             // size of /tmp (tmpfs size syntax), default 32m
         bool fullTmp = false;            // /tmp is full
         // Storage: a USB stick at /mnt/usb and a hard disk at /hdd, each an ext3 image on a loop

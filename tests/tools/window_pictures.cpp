@@ -1,7 +1,12 @@
 // Renders the main window on each of its pages and each small window into PNG files, and,
 // where a simulated receiver can run, the terminal window after a listing on the box.
 // Usage: window_pictures OUTPUT_FOLDER LOCALE_FOLDER
+#include "box_resources.h"
 #include "fakebox/fakebox.h"
+#include "flash/flash_page.h"
+#include "flash_files.h"
+#include "multiboot/usb_stick.h"
+#include "shell/session/box_session.h"
 #include "multiboot/multiboot_page.h"
 #include "shell/controls.h"
 #include "shell/debug_window.h"
@@ -23,10 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
@@ -37,6 +44,31 @@ bool save(QWidget* w, const QDir& out, const char* name)
     w->ensurePolished();
     const QString path = out.filePath(QLatin1String(name) + QStringLiteral(".png"));
     if (!w->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// A small window with a title strip above it: offscreen windows have no frame to show it.
+bool saveWithTitle(QWidget* w, const QDir& out, const char* name)
+{
+    w->ensurePolished();
+    const QPixmap inside = w->grab();
+    const int strip = 22;
+    QPixmap framed(inside.width(), inside.height() + strip);
+    framed.fill(QColor(60, 90, 150));
+    QPainter p(&framed);
+    p.setPen(Qt::white);
+    QFont font = w->font();
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRect(8, 0, inside.width() - 16, strip), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
+    p.drawPixmap(0, strip, inside);
+    p.end();
+    const QString path = out.filePath(QLatin1String(name) + QStringLiteral(".png"));
+    if (!framed.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
     }
@@ -105,6 +137,71 @@ bool saveTerminal(TForm1& form, const QDir& out)
     return ok;
 }
 
+// The flash page while a slow simulated receiver writes an image, and after it.
+bool saveFlashing(TForm1& form, tk::ScriptedPeople& people, const QDir& out)
+{
+    const std::string why = tk::FakeBox::unavailableReason();
+    if (!why.empty()) {
+        std::printf("no flash pictures: %s\n", why.c_str());
+        return true;
+    }
+    tk::FakeBox::Options options;
+    options.blockDelayMs = 40;
+    auto box = tk::FakeBox::up(options);
+    QTemporaryDir work;
+    const QString image = makeCramfsImage(work.path(), QStringLiteral("my new image.img"), 900);
+    form.IP->setText(QString::fromStdString(box->address()));
+    form.Login->setText(QString::fromStdString(box->options().user));
+    form.Password->setText(QString::fromStdString(box->options().password));
+    form.ShowPage(0);
+    bool during = false, ok = true;
+    const auto connection = QObject::connect(form.PBar_percento, &QProgressBar::valueChanged, [&](int value) {
+        // The label blinks while the flash runs: the picture waits for it to show.
+        const bool writing = form.IM_step5->property("imageIndex").toInt() == 0;
+        if (!during && writing && value >= 40 && form.LB_flash->isVisible()) {
+            during = true;
+            ok &= save(&form, out, "main_flash_writing");
+        }
+    });
+    people.answers = {tk::Question::ResultYes, tk::Question::ResultOk};
+    people.asked.clear();
+    dropOnFlashPage(form, {image});
+    QObject::disconnect(connection);
+    if (!during || !people.told.isEmpty()) {
+        std::fprintf(stderr, "the flash did not run through: %s\n",
+                     people.told.isEmpty() ? "no picture while writing" : qPrintable(people.told.first().text));
+        return false;
+    }
+    return ok && save(&form, out, "main_flash_written");
+}
+
+// The USB stick's layout question as the format button asks it, right after a restore used
+// the window: it has a title of its own. Nothing listens at the address, so the format ends at
+// the connection.
+bool saveUsbLayoutQuestion(TForm1& form, tk::multiboot::MultibootPage& page, tk::ScriptedPeople& people,
+                           const QDir& out)
+{
+    TWAITform* wait = form.WAITform;
+    wait->setWindowTitle(form.GetStr(201));
+    form.IP->setText(QStringLiteral("127.0.0.1"));
+    bool asked = false, ok = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (asked || QApplication::activeModalWidget() != wait)
+            return;
+        asked = true;
+        ok = saveWithTitle(wait, out, "wait_usb_layout");
+        wait->ImageNameOkButton->click();
+    });
+    poll.start(5);
+    people.answers = {tk::Question::ResultYes};
+    tk::multiboot::FormatUsbStickClick(form, page);
+    poll.stop();
+    if (!asked)
+        std::fprintf(stderr, "the layout question did not come\n");
+    return asked && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +212,7 @@ int main(int argc, char** argv)
     }
     tk::TkApplication app(argc, argv);
     tk::setUpApplication(app);
+    tkInitBoxResources();  // the box programs the flash runs, as built for this machine
     tk::ScriptedPeople people;
     QDir out(QString::fromLocal8Bit(argv[1]));
     QDir().mkpath(out.path());
@@ -142,6 +240,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the program did not start cleanly\n");
         return 1;
     }
+    tk::attachBoxSession(*form);
+    tk::attachFlashPage(*form);
     bool ok = true;
     const char* pages[] = {"main_flash", "main_multiboot", "main_configuration", "main_about"};
     for (int i = 0; i < 4; ++i) {
@@ -171,6 +271,15 @@ int main(int argc, char** argv)
     form->LB_img->setCurrentRow(2);
     app.processEvents();
     ok &= save(form.get(), out, "main_multiboot_images");
+    {
+        // The default image's row, enlarged: its mark shows whole at the list's right edge.
+        const QRect row = form->LB_img->visualItemRect(form->LB_img->item(state.BootIndex - 1));
+        const QPixmap list = form->LB_img->viewport()->grab();
+        const QPixmap mark = list.copy(row.right() - 60, row.top(), 61, row.height()).scaled(61 * 6, row.height() * 6);
+        const QString path = out.filePath(QStringLiteral("main_multiboot_default_mark.png"));
+        ok &= mark.save(path);
+        std::printf("%s\n", qPrintable(path));
+    }
     form->Refresh_Multiboot();
 
     TWAITform* wait = form->WAITform;
@@ -191,9 +300,8 @@ int main(int argc, char** argv)
     wait->ImageNameOkButton->show();
     ok &= save(wait, out, "wait_image_name");
     wait->ImageNameEdit->hide();
-    wait->LBL1->setText(form->GetStr(99) + QLatin1Char(':'));
-    wait->RGFormatusb->show();
-    ok &= save(wait, out, "wait_usb_layout");
+    wait->ImageNameOkButton->hide();
+    ok &= saveUsbLayoutQuestion(*form, *multiboot, people, out);
 
     form->SimpleWaitForm->LBL_simplewait->setText(form->GetStr(66));
     ok &= save(form->SimpleWaitForm, out, "simple_wait");
@@ -204,5 +312,6 @@ int main(int argc, char** argv)
     ok &= save(form->StartForm, out, "start_window");
     ok &= save(form->DebugWindow, out, "debug_window");
     ok &= saveTerminal(*form, out);
+    ok &= saveFlashing(*form, people, out);
     return ok ? 0 : 1;
 }

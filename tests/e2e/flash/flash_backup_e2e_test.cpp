@@ -165,8 +165,9 @@ protected:
         EXPECT_EQ(unzipNames(archive), (QStringList{"cimg", "jimg"}));
         const QByteArray jffs = readAll(box->path("/dev/mtd/1"));
         const QByteArray root = readAll(box->path("/dev/mtd/0"));
-        ASSERT_EQ(jffs.size(), 0x1C0000);
-        ASSERT_EQ(root.size(), 0x600000);
+        const tk::FakeBox::Options& o = box->options();
+        ASSERT_EQ(jffs.size(), o.jffsSize > 0 ? o.jffsSize : 0x1C0000);
+        ASSERT_EQ(root.size(), o.rootSize > 0 ? o.rootSize : 0x600000);
         EXPECT_TRUE(unzipEntry(archive, QStringLiteral("jimg")) == jffs);
         EXPECT_TRUE(unzipEntry(archive, QStringLiteral("cimg")) == root);
     }
@@ -219,6 +220,31 @@ TEST_F(FlashBackupE2E, ArchiveHoldsBothPartitionsAndTheBoxIsLeftClean)
     ASSERT_EQ(people.offered.size(), 3);
     EXPECT_EQ(people.offered[1].initialFolder, backupDir() + QStringLiteral("/"));
     EXPECT_EQ(people.offered[2].initialFolder, backupDir() + QStringLiteral("/"));
+}
+
+// Boxes whose partitions are smaller or larger than the usual ones are backed up whole.
+TEST_F(FlashBackupE2E, PartitionsOfOtherSizesAreBackedUpWhole)
+{
+    QDir().mkpath(backupDir());
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    const struct {
+        long jffs, root;
+    } sizes[] = {{0x100000, 0x400000}, {0x280000, 0x7E0000}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.jffs);
+        tk::FakeBox::Options o;
+        o.jffsSize = size.jffs;
+        o.rootSize = size.root;
+        program.reset();
+        box.reset();
+        box = tk::FakeBox::up(o);
+        startProgram();
+        backUpInto(archive);
+        expectFinished();
+        expectArchiveHoldsTheBox(archive);
+        expectClosedDown();
+        expectBoxClean();
+    }
 }
 
 TEST_F(FlashBackupE2E, AnExistingBackupIsReplacedWhole)

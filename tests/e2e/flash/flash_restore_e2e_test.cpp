@@ -105,6 +105,32 @@ TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
     EXPECT_TRUE(sawCimg);
 }
 
+// A box whose partitions differ from the usual sizes: its own backup goes back whole.
+class OtherSizesFlashRestoreE2E : public FlashRestoreE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options o;
+        o.jffsSize = 0x200000;
+        o.rootSize = 0x7E0000;
+        return o;
+    }
+};
+
+TEST_F(OtherSizesFlashRestoreE2E, ItsOwnBackupIsWrittenBackWhole)
+{
+    EXPECT_EQ(unzipEntry(backup, QStringLiteral("jimg")).size(), 0x200000);
+    EXPECT_EQ(unzipEntry(backup, QStringLiteral("cimg")).size(), 0x7E0000);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {backup});
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    expectClosedDown();
+}
+
 TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
 {
     ASSERT_EQ(box->run("echo 7 > /etc/tksim/spoil_readback").status, 0);

@@ -28,6 +28,12 @@ protected:
 
     int icon(TImage* step) { return step->property("imageIndex").toInt(); }
 
+    // A label shows all of its text, not just its first letters.
+    static void expectWholeText(const QLabel* label)
+    {
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+    }
+
     void expectRootHoldsImage()
     {
         const QByteArray written = rootPartition();
@@ -44,6 +50,7 @@ protected:
         EXPECT_EQ(people.asked[0].kind, tk::Question::Confirmation);
         const QString timeTaken = form().LB_flash->text();
         EXPECT_TRUE(timeTaken.startsWith(text(37) + ' ')) << timeTaken.toStdString();
+        expectWholeText(form().LB_flash);
         EXPECT_TRUE(timeTaken.endsWith(' ' + text(39)));
         EXPECT_EQ(people.asked[1].message,
                   text(40) + QStringLiteral(" \"my image.img\" ") + text(41) + QStringLiteral("\r\r") + timeTaken);
@@ -211,6 +218,27 @@ TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
     }
 }
 
+// The rows start blank for the next flash: no tick, mark or bold step of the one before.
+TEST_F(ImageFlashE2E, TheNextFlashStartsWithBlankStepRows)
+{
+    ASSERT_EQ(box->run("mv /dev/mtd/3 /dev/mtd/3.away").status, 0);
+    dropAndConfirm(image);
+    expectFailed(QStringLiteral("*** MTD OPEN ERROR!"), form().IM_step4);
+    ASSERT_EQ(icon(form().IM_step0), 1);
+
+    people.asked.clear();
+    people.answers = {tk::Question::ResultNo};
+    dropOnFlashPage(form(), {image});
+    ASSERT_EQ(people.asked.size(), 1);
+    for (TImage* step : {form().IM_step0, form().IM_step2, form().IM_step3, form().IM_step4, form().IM_step5,
+                         form().IM_step6})
+        EXPECT_EQ(icon(step), -1) << step->objectName().toStdString();
+    for (QLabel* label : {form().LBL_step_0, form().LBL_step_2, form().LBL_step_3, form().LBL_step_4,
+                          form().LBL_step_5, form().LBL_step_6})
+        EXPECT_FALSE(label->font().bold()) << label->objectName().toStdString();
+    EXPECT_TRUE(form().LBL_step_0B->text().isEmpty());
+}
+
 TEST_F(ImageFlashE2E, DecliningSendsNothing)
 {
     people.answers = {tk::Question::ResultNo};
@@ -261,6 +289,9 @@ TEST_F(SlowBoxImageFlashE2E, BoxDyingMidWriteEndsWithTheLostConnection)
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(died);
     expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5);
+    // The connection line no longer says, in green, that the box is connected.
+    EXPECT_EQ(form().LBL_step_0B->text(), "Connection to " + QString::fromStdString(box->address()) + " lost");
+    EXPECT_FALSE(form().LBL_step_0B->styleSheet().contains("green"));
 }
 
 TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)

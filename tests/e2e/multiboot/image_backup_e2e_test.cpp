@@ -235,6 +235,8 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     EXPECT_EQ(messages(), (QStringList{"T-183 \"alpha\"\r\rT-184 \"/hdd/tkboot/alpha\"\r\rT-185: " + sizeText, "T-188"}));
     ASSERT_EQ(people.offered.size(), 1);
     EXPECT_EQ(people.offered[0].suggestedName, QStringLiteral("alpha.multiboot"));
+    // Its own title, not the flash backup's.
+    EXPECT_EQ(people.offered[0].title, QStringLiteral("Save the image backup as"));
     QFile backup(archive);
     ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
     const auto header = parseImageBackupHeader(backup.read(kArchiveHeaderSize));

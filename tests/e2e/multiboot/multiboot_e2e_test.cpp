@@ -551,6 +551,8 @@ TEST_F(MultibootE2E, TheBootChoiceWritesTheConfigurationAndRestartsOnlyOnYes)
         EXPECT_EQ(messages()[0], c.question);
         EXPECT_EQ(get("/var/etc/tkboot.cfg"), c.cfg);
         EXPECT_EQ(page->state().BootIndex, c.row + 1);
+        // The chosen entry is the default now: there is nothing more to choose.
+        EXPECT_FALSE(form().SBboot->isEnabled());
         std::vector<std::string> reboots;
         for (const WebRequest& r : box->webLog())
             if (r.path == "/cgi-bin/admin")

@@ -36,6 +36,7 @@ public:
                 return;
             offered << w->RGFormatusb->ItemIndex();
             heads << w->LBL1->text();
+            titles << w->windowTitle();
             EXPECT_TRUE(w->RGFormatusb->isVisible());
             w->RGFormatusb->setItemIndex(m_layouts.takeFirst());
             w->ImageNameOkButton->click();
@@ -44,6 +45,7 @@ public:
     }
     QList<int> offered;
     QStringList heads;
+    QStringList titles;
 
 private:
     TForm1& m_form;
@@ -156,6 +158,8 @@ TEST_F(UsbStickE2E, FormattingAnswersTheToolsAndLeavesAMountableExt3FileSystem)
     }
     EXPECT_EQ(chooser.offered, (QList<int>{0, 1, 0})); // the choice is kept for the next time
     EXPECT_EQ(chooser.heads, QStringList(3, form().GetStr(99) + u':'));
+    // The question has its own title, whichever operation used the window before.
+    EXPECT_EQ(chooser.titles, QStringList(3, form().GetStr(99)));
 }
 
 TEST_F(UsbStickE2E, BusyStickIsLeftUntouched)

@@ -263,8 +263,13 @@ TEST_F(SettingsE2E, SendReplacesTheListsAndAsksTheBoxToReloadThem)
     EXPECT_TRUE(messages[1].startsWith("File not sent")) << messages[1].toStdString();
     EXPECT_EQ(messages[2], form.GetStr(115));
     EXPECT_EQ(form.WAITform->GA->value(), 100);
+    // The percentage shows whole, not just its first digit.
+    const QLabel* percent = form.WAITform->GALabel;
+    EXPECT_EQ(percent->text(), "100 %");
+    EXPECT_GE(percent->width(), percent->fontMetrics().horizontalAdvance(percent->text()));
     EXPECT_FALSE(form.WAITform->isVisible());
     EXPECT_TRUE(form.PageControl1->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/tksettings")));
 
     // Then with it, and with a satellite list.
     QFile::remove(lists.filePath("userbouquet.\nx.tv"));
@@ -412,8 +417,71 @@ TEST_F(SettingsE2E, ConnectionFailuresAreToldAndTheWindowComesBack)
     }
 }
 
-// A file the box will not take is told, the others still go, and the box still reloads.
-TEST_F(SettingsE2E, AFileTheBoxRefusesIsToldAndTheReloadsStillFollow)
+// The new lists wait in the box's /tmp until every one has arrived: a send that breaks off
+// before then leaves the box's lists and satellite list as they were, and says so.
+TEST_F(SettingsE2E, ASendThatBreaksOffBeforeEveryFileArrivedLeavesTheBoxAsItWas)
+{
+    TK_REQUIRE_FAKEBOX();
+    struct Case {
+        const char* name;
+        bool fullTmp;        // the box's /tmp takes the small files only
+        bool dieWhileSending;
+    } cases[] = {
+        {"a file does not fit into the box's /tmp", true, false},
+        {"the connection is lost during the uploads", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBox::Options options;
+        options.tmpSize = c.fullTmp ? "512k" : "";
+        program.reset();
+        start(options);
+        TForm1& form = program->form();
+        QTemporaryDir lists;
+        writeFile(lists.filePath("satellites.xml"), "<satellites/>\n");
+        writeFile(lists.filePath("userbouquet.abc.tv"), "#NAME mine\n");
+        writeFile(lists.filePath("services"), QByteArray(1024 * 1024, 's'));
+        for (int i = 0; i < 20; ++i)
+            writeFile(lists.filePath(QString("userbouquet.%1.radio").arg(i)), "#NAME radio\n");
+        chooseFolder(lists.path(), "services");
+        program->people.asked.clear();
+        const Files enigmaBefore = boxEnigma();
+        const Files etcBefore = filesIn(boxPath("/var/etc"));
+
+        bool died = false;
+        if (c.dieWhileSending)
+            QObject::connect(form.WAITform->GA, &QProgressBar::valueChanged, [&](int v) {
+                if (!died && form.WAITform->LBL1->text() == "Settings FTP" && v >= 10) {
+                    died = true;
+                    box->die();
+                }
+            });
+        form.SB_inviaSettings->click();
+
+        EXPECT_EQ(boxEnigma(), enigmaBefore);
+        EXPECT_EQ(filesIn(boxPath("/var/etc")), etcBefore);
+        EXPECT_TRUE(box->webLog().empty());
+        const QString leftAsItWas = "The box's settings were left as they were.";
+        if (c.dieWhileSending) {
+            EXPECT_TRUE(died);
+            ASSERT_EQ(program->people.told.size(), 1) << program->messages().join('|').toStdString();
+            EXPECT_TRUE(program->people.told[0].text.startsWith("Settings not sent: "));
+            EXPECT_TRUE(program->people.told[0].text.endsWith("\r" + leftAsItWas))
+                << program->people.told[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(program->people.told.isEmpty());
+            EXPECT_EQ(program->messages(),
+                      (QStringList{"Eroor copying file services", "Not every file reached the box. " + leftAsItWas}));
+            EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/tksettings")));
+        }
+        EXPECT_TRUE(form.PageControl1->isEnabled());
+        EXPECT_FALSE(form.WAITform->isVisible());
+    }
+}
+
+// The replacement is one command whose status is read: a box that cannot take the new lists
+// says so, and is not asked to reload them.
+TEST_F(SettingsE2E, AReplacementTheBoxCannotMakeIsTold)
 {
     TK_REQUIRE_FAKEBOX();
     start();
@@ -424,17 +492,39 @@ TEST_F(SettingsE2E, AFileTheBoxRefusesIsToldAndTheReloadsStillFollow)
     writeFile(lists.filePath("satellites.xml"), "<satellites/>\n");
     chooseFolder(lists.path(), "userbouquet.abc.tv");
     program->people.asked.clear();
-    // A folder where the timer list would go: its upload fails, the connection stays.
+    // A folder where the timer list would go: it cannot be replaced by a file.
     ASSERT_EQ(box->run("rm " + kEnigma + "/timer.epl && mkdir " + kEnigma + "/timer.epl").status, 0);
     form.CB_Tlist1->setChecked(true);
     form.SB_inviaSettings->click();
 
-    EXPECT_EQ(program->messages(), (QStringList{"Eroor copying file timer.epl", form.GetStr(115)}));
-    EXPECT_EQ(boxEnigma()["userbouquet.abc.tv"], "#NAME mine\n");
-    EXPECT_EQ(requestedReloads(), (std::vector<std::string>{"/cgi-bin/reloadSettings", "/cgi-bin/reloadUserBouquets",
-                                                            "/cgi-bin/reloadTimerList"}));
-    EXPECT_TRUE(program->people.told.isEmpty());
+    ASSERT_EQ(program->people.told.size(), 1) << program->messages().join('|').toStdString();
+    EXPECT_TRUE(program->people.told[0].text.contains("the box could not put the new settings in place (status "))
+        << program->people.told[0].text.toStdString();
+    EXPECT_TRUE(program->messages().isEmpty()) << program->messages().join('|').toStdString();
+    EXPECT_TRUE(box->webLog().empty());
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/tksettings")));
     EXPECT_TRUE(form.PageControl1->isEnabled());
+}
+
+// After a receive the folder dialog opens in "My Last Settings"; once a folder was chosen, in
+// that one.
+TEST_F(SettingsE2E, TheFolderDialogStartsWhereTheSettingsAre)
+{
+    TK_REQUIRE_FAKEBOX();
+    start();
+    TForm1& form = program->form();
+    form.SB_riceviSettings->click();
+    ASSERT_TRUE(program->people.told.isEmpty());
+    form.SB_ScegliSettings->click();  // cancelled
+    ASSERT_EQ(program->people.offered.size(), 1);
+    EXPECT_EQ(program->people.offered[0].initialFolder, program->lastSettingsDir() + "/");
+
+    QTemporaryDir lists;
+    writeFile(lists.filePath("services"), "my services\n");
+    chooseFolder(lists.path(), "services");
+    form.SB_ScegliSettings->click();
+    ASSERT_EQ(program->people.offered.size(), 3);
+    EXPECT_EQ(program->people.offered[2].initialFolder, lists.path() + "/");
 }
 
 } // namespace

@@ -90,6 +90,8 @@ std::vector<std::string> upCommand(const std::string& address, const FakeBox::Op
     if (o.reloadDelaySeconds > 0) cmd.insert(cmd.end(), {"--reload-delay", std::to_string(o.reloadDelaySeconds)});
     if (o.blockDelayMs > 0) cmd.insert(cmd.end(), {"--slow", std::to_string(o.blockDelayMs)});
     if (!o.eraseSize.empty()) cmd.insert(cmd.end(), {"--erasesize", o.eraseSize});
+    if (o.jffsSize > 0) cmd.insert(cmd.end(), {"--jffs-size", std::to_string(o.jffsSize)});
+    if (o.rootSize > 0) cmd.insert(cmd.end(), {"--root-size", std::to_string(o.rootSize)});
     if (!o.tmpSize.empty()) cmd.insert(cmd.end(), {"--tmp-size", o.tmpSize});
     if (o.fullTmp) cmd.push_back("--full-tmp");
     if (o.usbFreeKb >= 0) cmd.insert(cmd.end(), {"--usb", std::to_string(o.usbFreeKb)});

@@ -44,7 +44,11 @@ struct ScriptedBox : FlashBackupBox {
     bool gocOnBox = false;
     int passes = 0;
     int expected = 0;            // size of the running transfer
+    qint64 jffsRead = kJffsDumpSize;  // bytes bk reads from each partition
+    qint64 rootRead = kRootDumpSize;
     std::string shortDump;       // a dump that arrives one byte short
+    std::string otherOnBox;      // a dump whose size on the box is not what bk counted
+    bool counts = true;          // bk prints its count lines
     QStringList said;            // what the box prints in place of bk's lines
 
     void call(const std::string& entry)
@@ -113,6 +117,19 @@ struct ScriptedBox : FlashBackupBox {
         writeFile(localPath, QByteArray(expected - (s(boxPath) == shortDump ? 1 : 0), 'd'));
     }
     void deleteFile(const QString& boxPath) override { call("delete " + s(boxPath)); }
+    qint64 boxFileSize(const QString& boxPath) override
+    {
+        call("size " + s(boxPath));
+        const qint64 read = boxPath == QStringLiteral("/tmp/jimg") ? jffsRead : rootRead;
+        return s(boxPath) == otherOnBox ? read - 0x10000 : read;
+    }
+    // As bk prints it: (bytes read) * 100 / base, truncated.
+    int lastCount(const QString& tag) const override
+    {
+        if (!counts)
+            return -1;
+        return tag == QStringLiteral("Bkj") ? int(jffsRead * 100 / kJffsDumpSize) : int(rootRead * 100 / kRootDumpSize);
+    }
     int backupState() const override { return state; }
     void setBackupState(int value) override
     {
@@ -217,9 +234,9 @@ TEST_F(FlashBackupTest, RunsTheStepsInOrderAndPacksBothDumps)
         "rm -rf /tmp/jimg", "rm -rf /tmp/cimg", "rm -rf /tmp/goc", "rm -rf /tmp/bk",
         "resource BK bk", "put bk /tmp/bk", "chmod 755 /tmp/bk",
         "state 1", "start /tmp/bk",
-        "expect 1835008", "get /tmp/jimg state 2",
+        "size /tmp/jimg", "expect 1835008", "get /tmp/jimg state 2",
         "delete /tmp/jimg", "put bk /tmp/goc",
-        "expect 6291456", "get /tmp/cimg state 3",
+        "size /tmp/cimg", "expect 6291456", "get /tmp/cimg state 3",
         "state 0",
         "rm -rf /tmp/cimg", "rm -rf /tmp/goc", "rm -rf /tmp/bk",
         "disconnect", "state 0",
@@ -247,6 +264,8 @@ TEST_F(FlashBackupTest, EveryFailureReportsItsReasonKeepsTheOldFileAndClosesDown
         std::string shortDump;
         std::string message;
         bool fetchedJffs;
+        std::string otherOnBox = {};
+        bool counts = true;
     } cases[] = {
         {"bk error line, jffs2 phase", Bk::ErrorLine, Bk::EndLine, "", FakeArchiver::Packs,
          {"*** JFFS READ ERROR!"}, "", "error while backup:\r*** JFFS READ ERROR!", false},
@@ -262,9 +281,13 @@ TEST_F(FlashBackupTest, EveryFailureReportsItsReasonKeepsTheOldFileAndClosesDown
         {"download fails", Bk::EndLine, Bk::EndLine, "get /tmp/jimg state 2",
          FakeArchiver::Packs, {}, "", "error while backup:\rfailed: get /tmp/jimg state 2", false},
         {"jffs2 dump one byte short", Bk::EndLine, Bk::EndLine, "", FakeArchiver::Packs, {}, "/tmp/jimg",
-         "error while backup:\r/tmp/jimg holds 1835007 bytes, not 1835008", false},
+         "error while backup:\r/tmp/jimg arrived with 1835007 of its 1835008 bytes", false},
         {"root dump one byte short", Bk::EndLine, Bk::EndLine, "", FakeArchiver::Packs, {}, "/tmp/cimg",
-         "error while backup:\r/tmp/cimg holds 6291455 bytes, not 6291456", true},
+         "error while backup:\r/tmp/cimg arrived with 6291455 of its 6291456 bytes", true},
+        {"root dump on the box not what bk counted", Bk::EndLine, Bk::EndLine, "", FakeArchiver::Packs, {}, "",
+         "error while backup:\r/tmp/cimg holds 6225920 bytes, but bk counted 100 %", true, "/tmp/cimg"},
+        {"bk printed no count line", Bk::EndLine, Bk::EndLine, "", FakeArchiver::Packs, {}, "",
+         "error while backup:\rbk counted no bytes of /tmp/jimg", false, "", false},
         {"command fails", Bk::EndLine, Bk::EndLine, "chmod 755 /tmp/bk", FakeArchiver::Packs, {}, "",
          "error while backup:\rfailed: chmod 755 /tmp/bk", false},
         {"connect raises", Bk::EndLine, Bk::EndLine, "connect", FakeArchiver::Packs, {}, "",
@@ -284,6 +307,8 @@ TEST_F(FlashBackupTest, EveryFailureReportsItsReasonKeepsTheOldFileAndClosesDown
             box.failingCall = c.failingCall;
             box.said = c.said;
             box.shortDump = c.shortDump;
+            box.otherOnBox = c.otherOnBox;
+            box.counts = c.counts;
             archiver.outcome = c.pack;
             people.told.clear();
             QFile::remove(target);
@@ -303,6 +328,44 @@ TEST_F(FlashBackupTest, EveryFailureReportsItsReasonKeepsTheOldFileAndClosesDown
             expectClosedDown();
         }
     }
+}
+
+// Boxes whose partitions differ from the usual sizes are backed up whole: bk's counts end
+// below or above 100, and each dump is fetched with the size bk counted.
+TEST_F(FlashBackupTest, PartitionsOfOtherSizesAreFetchedWhole)
+{
+    const struct {
+        qint64 jffs, root;
+    } sizes[] = {{0x200000, 0x400000}, {0x20000, 0x7E0000}, {kJffsDumpSize + 1, kRootDumpSize - 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.jffs);
+        box = ScriptedBox();
+        box.temp = pcTemp.path();
+        box.jffsRead = size.jffs;
+        box.rootRead = size.root;
+        people.told.clear();
+        run();
+        EXPECT_EQ(people.told, (std::vector<std::string>{"finished: T188"}));
+        EXPECT_NE(std::find(box.log.begin(), box.log.end(), "expect " + std::to_string(size.jffs)), box.log.end());
+        EXPECT_NE(std::find(box.log.begin(), box.log.end(), "expect " + std::to_string(size.root)), box.log.end());
+    }
+}
+
+// The sizes each count line allows, at the edges of their percent.
+TEST(DumpSizesForCount, CoverExactlyTheSizesBkPrintsThatCountFor)
+{
+    for (qint64 base : {qint64(kJffsDumpSize), qint64(kRootDumpSize), qint64(7)}) {
+        for (int percent : {0, 1, 57, 99, 100, 101, 250}) {
+            const DumpSizeRange r = dumpSizesForCount(percent, base);
+            SCOPED_TRACE(std::to_string(base) + " " + std::to_string(percent));
+            for (qint64 size : {r.least - 1, r.least, r.most, r.most + 1}) {
+                if (size < 0)
+                    continue;
+                EXPECT_EQ(r.holds(size), size * 100 / base == percent) << size;
+            }
+        }
+    }
+    EXPECT_FALSE(dumpSizesForCount(-1, kJffsDumpSize).holds(0));
 }
 
 TEST_F(FlashBackupTest, FailedLoginEndsQuietlyAndCancelTouchesNothing)

@@ -112,8 +112,10 @@ TEST(RestoreChecks, OnlyWholeDumpsOfAnUndamagedBackupMayBeRestored)
         {"no jimg", clean, -1, kRootDumpSize, "it holds no jimg"},
         {"no cimg", clean, kJffsDumpSize, -1, "it holds no cimg"},
         {"empty cimg", clean, kJffsDumpSize, 0, "its cimg is empty"},
-        {"short cimg", clean, kJffsDumpSize, kRootDumpSize - 1, "its cimg holds 6291455 bytes instead of 6291456"},
-        {"long jimg", clean, kJffsDumpSize + 1, kRootDumpSize, "its jimg holds 1835009 bytes instead of 1835008"},
+        {"empty jimg", clean, 0, kRootDumpSize, "its jimg is empty"},
+        // Partitions of other sizes: re compares each dump with the box's partition itself.
+        {"smaller partitions", clean, 0x20000, kRootDumpSize - 0x10000, ""},
+        {"larger partitions", clean, 0x200000, 0x7E0000, ""},
     };
     for (const Case& c : cases) {
         dumps(c.jimg, c.cimg);

@@ -91,6 +91,26 @@ TEST_F(HelpTest, LinksOpenOnlyWebAddresses)
             << address;
 }
 
+// Where the desktop opens nothing, the person learns which page or address to open by hand.
+TEST_F(HelpTest, APageTheDesktopCannotOpenIsNamedToThePerson)
+{
+    people.openingWorks = false;
+    form->HelpButt_flash->click();
+    click(form->Image2);
+    ASSERT_EQ(people.opened.size(), 2);
+    ASSERT_EQ(people.told.size(), 2);
+    const QString byHand = "This computer has no program that opens it; please open it by hand:\r";
+    EXPECT_EQ(people.told[0].text, byHand + QDir::toNativeSeparators(page("docs/Aaa-0/flash.htm").toLocalFile()));
+    EXPECT_EQ(people.told[1].text, byHand + "https://site.example/");
+    EXPECT_TRUE(people.told[1].error);
+
+    // Where it opens them, nothing is said.
+    people.openingWorks = true;
+    people.told.clear();
+    form->HelpButt_config->click();
+    EXPECT_TRUE(people.told.isEmpty());
+}
+
 // The version server, its certificate and the address of each of its answers.
 class VersionServer {
 public:
@@ -136,29 +156,36 @@ TEST_F(HelpTest, UpdateCheckOffersOnlyAnotherPlausibleVersion)
     VersionServer server;
     ASSERT_GT(server.port, 0) << "the version server did not start";
     links->IdHTTP1.caFile = server.certificate;
+    // Only a server that names this very version says it is the newest; an answer without a
+    // version says so, with the address.
+    enum Said { Newest, NoVersion, Offered };
     struct Case {
         const char* path;
-        bool offered;
+        Said said;
     };
-    for (const Case& c : {Case{"/exact", false}, Case{"/exact-line-end", false}, Case{"/empty", false},
-                          Case{"/missing", false}, Case{"/redirect", false}, Case{"/long", false},
-                          Case{"/control", false}, Case{"/newer", true}}) {
+    for (const Case& c : {Case{"/exact", Newest}, Case{"/exact-line-end", Newest}, Case{"/empty", NoVersion},
+                          Case{"/missing", NoVersion}, Case{"/redirect", NoVersion}, Case{"/long", NoVersion},
+                          Case{"/control", NoVersion}, Case{"/newer", Offered}}) {
         people.asked.clear();
         people.answers = {tk::Question::ResultNo};
         links->addresses.VersionFileAddress = server.address(c.path);
         form->SB_checkupdate->click();
         ASSERT_EQ(people.asked.size(), 1) << c.path;
-        if (c.offered) {
+        if (c.said == Offered) {
             EXPECT_EQ(people.asked[0].message, "Tunerkeeper 4.6 cleanair\rAaa-105\rAaa-106") << c.path;
             EXPECT_EQ(people.asked[0].buttons, tk::Question::YesNo);
-        } else {
+        } else if (c.said == Newest) {
             EXPECT_EQ(people.asked[0].message, "Aaa-218") << c.path;
+        } else {
+            EXPECT_EQ(people.asked[0].message,
+                      "The update server did not answer with a version.\rAddress tried: " + server.address(c.path));
         }
     }
     EXPECT_TRUE(people.opened.isEmpty());
     EXPECT_TRUE(server.requestLog().contains("/exact|text/html, */*|Mozilla/3.0 (compatible; Indy Library)"));
 
-    // A certificate that does not check out, or nobody listening: no newer version.
+    // A certificate that does not check out, or nobody listening: the server was not reached,
+    // which is no news of the newest version.
     links->IdHTTP1.caFile.clear();
     links->addresses.VersionFileAddress = server.address("/newer");
     people.asked.clear();
@@ -166,8 +193,10 @@ TEST_F(HelpTest, UpdateCheckOffersOnlyAnotherPlausibleVersion)
     links->addresses.VersionFileAddress = QStringLiteral("https://127.0.0.1:1/TKversion");
     form->SB_checkupdate->click();
     ASSERT_EQ(people.asked.size(), 2);
-    EXPECT_EQ(people.asked[0].message, "Aaa-218");
-    EXPECT_EQ(people.asked[1].message, "Aaa-218");
+    const QString unreached = "The update check could not reach the update server.\rAddress tried: ";
+    EXPECT_EQ(people.asked[0].message, unreached + server.address("/newer"));
+    EXPECT_EQ(people.asked[1].message, unreached + "https://127.0.0.1:1/TKversion");
+    EXPECT_EQ(people.asked[1].kind, tk::Question::Warning);
 }
 
 TEST_F(HelpTest, YesOpensTheProductPageAndClosesTheProgramWithItsSettings)

@@ -55,6 +55,7 @@ TEST(PageRules, ImageCountTexts)
     auto text = [](int n) { return QStringLiteral("T%1").arg(n); };
     EXPECT_EQ(imageCountText(0, "USB", text), QStringLiteral("T69 USB"));
     EXPECT_EQ(imageCountText(2, "HDD", text), QStringLiteral("2 T70 HDD"));
+    EXPECT_EQ(imageCountText(1, "USB", text), QStringLiteral("1 image on USB"));
 }
 
 } // namespace
