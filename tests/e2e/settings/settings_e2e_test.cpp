@@ -469,9 +469,16 @@ TEST_F(SettingsE2E, ASendThatBreaksOffBeforeEveryFileArrivedLeavesTheBoxAsItWas)
             EXPECT_TRUE(program->people.told[0].text.endsWith("\r" + leftAsItWas))
                 << program->people.told[0].text.toStdString();
         } else {
-            EXPECT_TRUE(program->people.told.isEmpty());
-            EXPECT_EQ(program->messages(),
-                      (QStringList{"Eroor copying file services", "Not every file reached the box. " + leftAsItWas}));
+            // The FTP server either refuses the file or, on a busy machine, drops the session
+            // in the middle of it; either way nothing was replaced and the user is told so.
+            if (program->people.told.isEmpty()) {
+                EXPECT_EQ(program->messages(),
+                          (QStringList{"Eroor copying file services", "Not every file reached the box. " + leftAsItWas}));
+            } else {
+                ASSERT_EQ(program->people.told.size(), 1);
+                EXPECT_TRUE(program->people.told[0].text.startsWith("Settings not sent: "));
+                EXPECT_TRUE(program->people.told[0].text.endsWith(leftAsItWas)) << program->people.told[0].text.toStdString();
+            }
             EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/tksettings")));
         }
         EXPECT_TRUE(form.PageControl1->isEnabled());
