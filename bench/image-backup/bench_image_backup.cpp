@@ -37,7 +37,7 @@ double tarAndCurl(const tk::FakeBox& box, double& tarMs)
 
 int main(int argc, char** argv)
 {
-    benchsupport::BenchStart start(argc, argv, 3);
+    benchsupport::BenchStart start(argc, argv, 5);
     if (start.skipped("image backup"))
         return 0;
     const int runs = start.runs;
