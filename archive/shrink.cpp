@@ -100,13 +100,24 @@ unsigned ShrinkEncoder::partialClear()
         t.freeList[free - 1] = static_cast<std::uint16_t>(code);
         free -= 1 - t.extended[code];
     }
-    for (unsigned k = free; k < kSlots; ++k) {
-        const unsigned code = t.freeList[k];
-        std::uint16_t* at = &t.head[bucketOf(t.key[code] >> 8, t.key[code] & 0xFF)];
-        while (*at != code && *at != 0)
-            at = &t.next[*at];
-        if (*at == code)
-            *at = t.next[code];
+    const unsigned freed = kSlots - free;
+    if (freed * 8 < kSlots) {
+        for (unsigned k = free; k < kSlots; ++k) {
+            const unsigned code = t.freeList[k];
+            std::uint16_t* at = &t.head[bucketOf(t.key[code] >> 8, t.key[code] & 0xFF)];
+            while (*at != code && *at != 0)
+                at = &t.next[*at];
+            if (*at == code)
+                *at = t.next[code];
+        }
+    } else {
+        // Most strings go: the chains are built anew from those that stay. Every one of them
+        // is in a chain (a string in none never gets an extension) and no two share a key, so
+        // the order within a bucket changes nothing that is found.
+        std::memset(t.head, 0, sizeof t.head);
+        for (unsigned code = kFirstString; code < kCodes; ++code)
+            if (t.extended[code])
+                t.link(code);
     }
     return free + kFirstString;
 }

@@ -163,10 +163,13 @@ public:
         writeLocal(local, e.Name);
         const std::int64_t dataStart = archive_.position();
 
-        // Shrink pass.
+        // Shrink pass. Once the shrunk bytes have reached the size the file had when it was
+        // opened, the entry is stored unless the file has grown beyond them: the rest is only
+        // read for its CRC and its size.
         std::uint32_t crc = 0;
         std::int64_t n = 1;  // the progress counter: one ahead of the bytes seen
         std::int64_t bytesRead = 0;
+        std::int64_t shrunkWhenStopped = -1;
         ByteProgress progress(openSize, n + 1);
         while (const std::size_t got = input.read(in_.data(), in_.size())) {
             bytesRead += static_cast<std::int64_t>(got);
@@ -178,13 +181,26 @@ public:
             while (zip_.OnProgress && progress.nextChange() <= n)  // it may take itself away
                 zip_.OnProgress(zip_, progress.take());
             crc = crc32Update(crc, in_.data(), got);
-            encoder.feed(in_.data(), got, out_);
-            drain(false, dataStart);
+            if (shrunkWhenStopped < 0) {
+                encoder.feed(in_.data(), got, out_);
+                drain(false, dataStart);
+                const std::int64_t shrunk = archive_.position() - dataStart + static_cast<std::int64_t>(out_.size());
+                if (!zip_.ShrinkToEnd && shrunk >= openSize)
+                    shrunkWhenStopped = shrunk;
+            }
         }
-        encoder.finish(out_);
-        drain(true, dataStart);
+        if (shrunkWhenStopped >= 0) {
+            out_.clear();
+            if (bytesRead > shrunkWhenStopped)
+                shrinkAgain(input, path, encoder, dataStart, bytesRead, crc);
+        } else {
+            encoder.finish(out_);
+            drain(true, dataStart);
+        }
 
-        const std::int64_t compressed = archive_.position() - dataStart;
+        // Stopped early, the entry is stored: its shrunk bytes would have been more still.
+        const std::int64_t compressed =
+            shrunkWhenStopped >= 0 && bytesRead <= shrunkWhenStopped ? bytesRead : archive_.position() - dataStart;
         local.fields.crc32 = crc;
         local.fields.uncompressedSize = static_cast<std::uint32_t>(bytesRead);
         local.fields.compressedSize = static_cast<std::uint32_t>(compressed);
@@ -268,6 +284,34 @@ private:
         }
         archive_.write(out_.data(), out_.size());
         out_.clear();
+    }
+
+    // The file grew past the shrunk bytes after they had stopped: it might shrink after all,
+    // so it is shrunk whole from its start. The file must give the same bytes again.
+    void shrinkAgain(RandomFile& input, const std::string& path, ShrinkEncoder& encoder, std::int64_t dataStart,
+                     std::int64_t expected, std::uint32_t expectedCrc)
+    {
+        input.seek(0);
+        archive_.seek(dataStart);
+        encoder.reset();
+        std::int64_t fed = 0;
+        std::uint32_t crc = 0;
+        while (fed < expected) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(expected - fed, in_.size()));
+            const std::size_t got = input.read(in_.data(), want);
+            if (got == 0)
+                break;
+            crc = crc32Update(crc, in_.data(), got);
+            fed += static_cast<std::int64_t>(got);
+            encoder.feed(in_.data(), got, out_);
+            drain(false, dataStart);
+        }
+        if (fed != expected || crc != expectedCrc) {
+            zip_.DoError(msg::fileChanged(path));
+            throw RunFailed{};
+        }
+        encoder.finish(out_);
+        drain(true, dataStart);
     }
 
     // The entry did not shrink: its bytes are written right after the name, and the shrunk

@@ -27,6 +27,10 @@ public:
     std::array<char, 16> Signature{};
     std::int32_t ImageSize = 0;
     std::array<std::uint8_t, 32> ImageName{};
+    // Shrinks every entry to its end, also one whose shrunk bytes have already reached its
+    // size and which will therefore be stored. The archive is the same; it only takes longer.
+    // Off: the writer stops shrinking such an entry early.
+    bool ShrinkToEnd = false;
 
     // Packs the files that List and BaseDir name into ArcFile.
     //  - BaseDir names a folder: an empty List packs every file below it; items with '*' and

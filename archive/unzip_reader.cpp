@@ -135,7 +135,10 @@ struct UnzipReader::Entry {
     std::int64_t dataStart = 0;
 };
 
-// The compressed bytes of one entry; raises the progress event once per byte handed out.
+// The compressed bytes of one entry. The progress value of a byte handed out is
+// 100 - Round(left / size × 100), left counting the bytes not yet handed out with that one;
+// the event comes with the first byte and then at each byte whose value differs from the one
+// before.
 class UnzipReader::EntrySource : public ByteSource {
 public:
     EntrySource(Buffer& buffer, std::int32_t size, const std::function<void(std::int16_t)>& progress)
@@ -153,12 +156,18 @@ public:
             short_ = true;
             return {};
         }
+        const std::int32_t end = left_ - static_cast<std::int32_t>(chunk.size());
         if (progress_) {
-            for (std::size_t i = 0; i < chunk.size(); ++i, --left_)
-                progress_(static_cast<std::int16_t>(100 - std::nearbyint(double(left_) / size_ * 100)));
-        } else {
-            left_ -= static_cast<std::int32_t>(chunk.size());
+            while (left_ > end) {
+                const std::int16_t value = valueAt(left_);
+                if (value != last_) {
+                    last_ = value;
+                    progress_(value);
+                }
+                left_ = std::max(end, lastWithValueBelow(left_, value));
+            }
         }
+        left_ = end;
         return chunk;
     }
 
@@ -166,10 +175,34 @@ public:
     bool endedShort() const { return short_; }
 
 private:
+    std::int16_t valueAt(std::int32_t left) const
+    {
+        return static_cast<std::int16_t>(100 - std::nearbyint(double(left) / size_ * 100));
+    }
+
+    // The greatest count below `left` whose value differs from `value`, the value at `left`
+    // (the values only grow as the count falls); 0 when there is none.
+    std::int32_t lastWithValueBelow(std::int32_t left, std::int16_t value) const
+    {
+        if (value >= 100)
+            return 0;
+        // Round(c / size × 100) falls below 100 - value near c = (100 - value - 0.5) × size / 100.
+        std::int32_t c = std::clamp(static_cast<std::int32_t>((100 - value - 0.5) * size_ / 100.0), 0, left - 1);
+        if (valueAt(c) == value) {
+            while (c > 0 && valueAt(c) == value)
+                --c;
+        } else {
+            while (c + 1 < left && valueAt(c + 1) != value)
+                ++c;
+        }
+        return c;
+    }
+
     Buffer& buffer_;
     std::int32_t size_;
     std::int32_t left_;
     const std::function<void(std::int16_t)>& progress_;
+    std::int16_t last_ = -1;
     bool short_ = false;
 };
 

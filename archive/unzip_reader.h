@@ -44,7 +44,7 @@ public:
 
 struct ReaderEvents {
     std::function<void(const std::string& message)> error;  // one reported problem
-    std::function<void(std::int16_t percent)> progress;     // once per compressed byte
+    std::function<void(std::int16_t percent)> progress;     // at each change of its value
     std::function<bool(const std::string& name)> wanted;    // chooses the entries; unset: all
 };
 

@@ -17,9 +17,9 @@ namespace tk::archive {
 
 class TZipBase;
 
-// Progress of a run as a percentage (the writer's may exceed 100 on very small files). The
-// reader raises it for every compressed byte; the writer for an entry's first byte and then
-// whenever the value changes.
+// Progress of a run as a percentage (the writer's may exceed 100 on very small files). Both
+// raise it for an entry's first byte and then whenever the value changes: the reader counts
+// the compressed bytes, the writer the bytes read.
 using TZipProgress = std::function<void(TZipBase& Sender, std::int16_t AProgress)>;
 // One problem, as text.
 using TZipError = std::function<void(TZipBase& Sender, const std::string& ErrorMsg)>;

@@ -2,6 +2,7 @@
 // image flash and its percentage. What the controls do is connected by the flash feature.
 #include "shell/drag_drop_panel.h"
 #include "shell/form_builder.h"
+#include "shell/paced_progress_bar.h"
 #include "shell/main_form.h"
 #include "shell/recent_list.h"
 #include "shell/step_icons.h"
@@ -60,7 +61,7 @@ void TForm1::buildFlashPage()
                   16, 40);
     LBL_step_2B = autoLabel(page, "LBL_step_2B", 40, 260);
 
-    PBar_percento = place(new QProgressBar(page), "PBar_percento", 523, 216, 17, 129);
+    PBar_percento = place(new tk::PacedProgressBar(page), "PBar_percento", 523, 216, 17, 129);
     PBar_percento->setOrientation(Qt::Vertical);
     PBar_percento->setRange(0, 100);
     PBar_percento->setTextVisible(false);

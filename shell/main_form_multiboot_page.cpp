@@ -4,6 +4,7 @@
 #include "shell/controls.h"
 #include "shell/drag_drop_panel.h"
 #include "shell/form_builder.h"
+#include "shell/paced_progress_bar.h"
 #include "shell/main_form.h"
 #include "shell/step_icons.h"
 
@@ -179,7 +180,7 @@ void TForm1::buildMultibootPage()
     MB_chkbox6 = checkBox(area, "MB_chkbox6", 262, 98, 16, 16, false);
     MB_step6 = autoLabel(area, "MB_step6", 282, 99);
 
-    MB_PBar_percento = place(new QProgressBar(area), "MB_PBar_percento", 530, 4, 17, 80);
+    MB_PBar_percento = place(new tk::PacedProgressBar(area), "MB_PBar_percento", 530, 4, 17, 80);
     MB_PBar_percento->setOrientation(Qt::Vertical);
     MB_PBar_percento->setRange(0, 100);
     MB_PBar_percento->setTextVisible(false);

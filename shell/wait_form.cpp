@@ -2,6 +2,7 @@
 
 #include "shell/controls.h"
 #include "shell/form_builder.h"
+#include "shell/paced_progress_bar.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -16,7 +17,7 @@ TWAITform::TWAITform(TForm1* main)
 {
     setObjectName(QStringLiteral("WAITform"));
     LBL1 = fixedLabel(this, "LBL1", 10, 12, 297, 13, Qt::AlignCenter);
-    GA = place(new QProgressBar(this), "GA", 10, 36, 297, 17);
+    GA = place(new tk::PacedProgressBar(this), "GA", 10, 36, 297, 17);
     GA->setRange(0, 100);
     GA->setTextVisible(false);
     GA->hide();

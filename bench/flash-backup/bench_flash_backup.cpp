@@ -20,7 +20,7 @@ double bkAlone(const tk::FakeBox& box)
 
 int main(int argc, char** argv)
 {
-    benchsupport::BenchStart start(argc, argv, 3);
+    benchsupport::BenchStart start(argc, argv, 5);
     if (start.skipped("flash backup"))
         return 0;
     const int runs = start.runs;

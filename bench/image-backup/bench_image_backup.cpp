@@ -4,14 +4,13 @@
 // login, the size and line counts, the listing on the command channel, packing the archive
 // and the waits between the steps. The last line is the backup's time over tar plus curl.
 #include "flash_bench.h"
+#include "image_bench.h"
 #include "multiboot/multiboot_page.h"
 
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -19,24 +18,6 @@ const std::string kImage = "/hdd/tkboot/bench";
 
 using flashbench::median;
 using flashbench::msSince;
-
-// 20 MB in 400 files of 50 KB in 20 folders, of bytes that hardly compress.
-void makeImage(const tk::FakeBox& box)
-{
-    std::uint32_t x = 12345;
-    std::vector<char> bytes(50 * 1024);
-    for (int d = 0; d < 20; ++d) {
-        const std::filesystem::path folder = box.path(kImage + "/usr/lib" + std::to_string(d));
-        std::filesystem::create_directories(folder);
-        for (int f = 0; f < 20; ++f) {
-            for (char& b : bytes) {
-                x = x * 1103515245u + 12345u;
-                b = static_cast<char>(x >> 24);
-            }
-            std::ofstream(folder / ("lib" + std::to_string(f) + ".so"), std::ios::binary).write(bytes.data(), bytes.size());
-        }
-    }
-}
 
 // Milliseconds the box's tar and then curl take for the same folder; negative when one failed.
 double tarAndCurl(const tk::FakeBox& box, double& tarMs)
@@ -56,7 +37,7 @@ double tarAndCurl(const tk::FakeBox& box, double& tarMs)
 
 int main(int argc, char** argv)
 {
-    benchsupport::BenchStart start(argc, argv, 3);
+    benchsupport::BenchStart start(argc, argv, 5);
     if (start.skipped("image backup"))
         return 0;
     const int runs = start.runs;
@@ -64,9 +45,8 @@ int main(int argc, char** argv)
     options.hddFreeKb = 120000;
     options.hddImages = {"bench"};
     auto box = tk::FakeBox::up(options);
-    makeImage(*box);
-    std::ofstream(box->path("/var/etc/tkboot"), std::ios::binary) << std::string(42312, 'L');
-    std::ofstream(box->path("/var/etc/tkboot.cfg"), std::ios::binary) << "1.0\nFlashImage\nyes\nyes\n";
+    imagebench::makeImage(*box, kImage);
+    imagebench::installLoader(*box);
 
     QTemporaryDir work;
     ProgramFolder folder(work.filePath(QStringLiteral("program")));

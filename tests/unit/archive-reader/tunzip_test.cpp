@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <functional>
 
@@ -126,14 +127,28 @@ TEST(TUnZip, MasksChooseEachEntryOnce)
     }
 }
 
-TEST(TUnZip, ProgressFollowsTheCompressedBytes)
+// Per entry, the handler hears the first compressed byte's value and then every change of
+// 100 - Round(left / size × 100), left counting the bytes not yet handed out (that byte
+// included): the per-byte values without their repeats.
+TEST(TUnZip, ProgressReportsEachChangeOfTheValue)
 {
-    Extraction x(buildArchive({storedEntry("imgbkp", pattern(1000))}));
+    const std::vector<std::size_t> sizes = {1, 2, 3, 199, 200, 201, 1000, 65537, 654321};
+    std::vector<TestEntry> entries;
+    std::vector<std::int16_t> expected;
+    for (const std::size_t size : sizes) {
+        entries.push_back(storedEntry("e" + std::to_string(entries.size()), pattern(size)));
+        std::vector<std::int16_t> values;
+        for (std::size_t left = size; left >= 1; --left) {
+            const auto v = static_cast<std::int16_t>(100 - std::nearbyint(double(left) / double(size) * 100));
+            if (values.empty() || values.back() != v)
+                values.push_back(v);
+        }
+        expected.insert(expected.end(), values.begin(), values.end());
+    }
+    Extraction x(buildArchive(entries));
     EXPECT_TRUE(x.run());
-    ASSERT_EQ(x.progress.size(), 1000u);
-    EXPECT_EQ(x.progress.front(), 0);
-    EXPECT_EQ(x.progress.back(), 100);
-    EXPECT_TRUE(std::is_sorted(x.progress.begin(), x.progress.end()));
+    EXPECT_TRUE(x.messages.empty());
+    EXPECT_EQ(x.progress, expected);
 }
 
 TEST(TUnZip, RunsThatExtractNothing)
