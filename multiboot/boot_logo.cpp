@@ -1,6 +1,8 @@
 #include "multiboot/boot_logo.h"
 
 #include "multiboot/boot_logo_rules.h"
+#include "multiboot/box_steps.h"
+#include "connection/connection_errors.h"
 #include "multiboot/image_names.h"
 #include "multiboot/image_positions.h"
 #include "multiboot/multiboot_page.h"
@@ -59,8 +61,17 @@ void SBlogoClick(TForm1& form, MultibootPage& page)
         return;
     }
     bool uploaded = false;
+    QString refused;
     try {
         const QString kernelDir = folder + QLatin1String(kBootLogoFolder);
+        try {
+            requireNoLinksBelow(box, folder, {QLatin1String(kBootLogoFolder) + QLatin1String(kBootLogoName)});
+        } catch (const ConnectionLost&) {
+            throw;
+        } catch (const std::exception& e) {
+            refused = QString::fromUtf8(e.what());
+            throw;
+        }
         // Only inside an image folder that is there: a vanished image is not made anew.
         box.sendCommand(QStringLiteral("[ -d ") + shellQuote(folder) + QStringLiteral(" ] && mkdir -p ")
                         + shellQuote(kernelDir));
@@ -73,7 +84,8 @@ void SBlogoClick(TForm1& form, MultibootPage& page)
     if (uploaded)
         form.MyDlg(form.GetStr(231), kInformation, kButtonOk, 0, kBeepDefault);
     else
-        form.MyDlg(form.GetStr(232), kError, kButtonOk, 0, kBeepError);
+        form.MyDlg(refused.isEmpty() ? form.GetStr(232) : form.GetStr(232) + u'\r' + refused, kError, kButtonOk, 0,
+                   kBeepError);
 }
 
 void TelnetHereSBClick(TForm1& form, MultibootPage& page)

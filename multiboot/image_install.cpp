@@ -244,6 +244,7 @@ void ImageInstall::awaitUnpack()
 void ImageInstall::finishFolder(const QString& image, const QString& name)
 {
     showPercent(100);
+    requireNoLinksInNewImage(m_conn, image);
     if (m_form.CB_smartCopy->isChecked() && !SmartCopyCheck(m_conn, m_view))
         m_form.CB_smartCopy->setChecked(false);
     finishImageFolder(m_conn, image, name);

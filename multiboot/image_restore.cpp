@@ -206,6 +206,7 @@ void ImageRestore::unpack(const QString& image, const QString& tarPath)
 
 void ImageRestore::finish(const QString& image, const QString& name)
 {
+    requireNoLinksInNewImage(m_box, image);
     for (const char* stale : {"/Image.info", "/imagename", "/go"})
         m_box.sendCommand(QStringLiteral("rm -f ") + shellQuote(image + QLatin1String(stale)));
     finishImageFolder(m_box, image, name);

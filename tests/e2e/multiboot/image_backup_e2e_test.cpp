@@ -407,6 +407,43 @@ TEST_F(ImageBackupE2E, AFailedTarIsToldWithoutTheFinishedMessageAndLeavesNoTar)
     EXPECT_EQ(program->connection().state().TarPhase, 0);
 }
 
+TEST_F(ImageBackupE2E, NothingIsWrittenThroughALinkTheTarPutInPlace)
+{
+    // Links a tar may hold (none lead a member outside): to a folder and a file of the running
+    // system, to a folder on the device outside the image.
+    fs::create_directories(box->path("/hdd/outside"));
+    write("/hdd/outside/mine.txt", "mine\n");
+    write("/var/etc/victim", "victim\n");
+    const QString cases[] = {
+        QStringLiteral("add('./bin/CJ_', tarfile.SYMTYPE, '/var/tuxbox/config/enigma')\nadd('./etc/init.d/rcS')"),
+        QStringLiteral("add('./bin/x')\nadd('./etc/init.d/rcS', tarfile.SYMTYPE, '/var/etc/victim')"),
+        QStringLiteral("add('./bin', tarfile.SYMTYPE, '/hdd/outside')\nadd('./etc/init.d/rcS')"),
+        QStringLiteral("add('./etc', tarfile.SYMTYPE, '/var/etc')"),
+        QStringLiteral("add('./etc/init.d/rcS')\nadd('./imagename', tarfile.SYMTYPE, '/var/etc/victim')"),
+    };
+    ASSERT_TRUE(form().CB_smartCopy->isChecked());
+    for (const QString& members : cases) {
+        const auto var = treeOf(box->path("/var"));
+        const auto outside = treeOf(box->path("/hdd/outside"));
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {Question::ResultYes, Question::ResultOk};
+        NameTyper typer(form(), {"beta"});
+        DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+
+        page->Multiboot_Restore(archiveOf(pythonTar(members)));
+
+        EXPECT_EQ(treeOf(box->path("/var")), var) << members.toStdString();
+        EXPECT_EQ(treeOf(box->path("/hdd/outside")), outside) << members.toStdString();
+        ASSERT_EQ(people.told.size(), 1) << members.toStdString();
+        EXPECT_TRUE(people.told[0].text.contains(QLatin1String("is a link"))) << people.told[0].text.toStdString();
+        EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
+        EXPECT_FALSE(exists("/hdd/tkboot/beta")) << members.toStdString();
+        EXPECT_FALSE(exists("/hdd/img.tar"));
+        EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(ImageBackupE2E, TheBoxDyingDuringTheTarEndsWithTheLostConnection)
 {
     program->connection().parser().lineObserver = [this](const std::string& line) {

@@ -116,6 +116,33 @@ TEST_F(ImageFolderE2E, LogoForAVanishedImageFailsAndMakesNoFolder)
     EXPECT_FALSE(program->connection().inOperation());
 }
 
+TEST_F(ImageFolderE2E, LogoGoesThroughNoLinkTheImageHolds)
+{
+    // Links an image may hold: its root to a folder of the running system, its kernel folder to
+    // a folder on the device outside the image, the logo itself to a file outside.
+    put("/hdd/outside/bild", "the user's own");
+    put("/var/etc/bild", "settings");
+    const char* links[] = {"root:/var/etc", "root/platform/kernel:/hdd/outside", "root/platform/kernel/bild:/hdd/outside/bild"};
+    for (const char* link : links) {
+        const std::string where = std::string(link).substr(0, std::string(link).find(':'));
+        const std::string to = std::string(link).substr(where.size() + 1);
+        namespace fs = std::filesystem;
+        fs::remove_all(box->path("/hdd/tkboot/alpha/root"));
+        fs::create_directories(box->path("/hdd/tkboot/alpha/root/platform/kernel"));
+        fs::remove_all(box->path("/hdd/tkboot/alpha/" + where));
+        fs::create_symlink(to, box->path("/hdd/tkboot/alpha/" + where));
+        people.told.clear();
+        const QStringList said = giveLogo(1, kLogo);
+        ASSERT_EQ(said.size(), 1) << link;
+        EXPECT_TRUE(said[0].startsWith(form().GetStr(232))) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QLatin1String("is a link"))) << said[0].toStdString();
+        EXPECT_EQ(get("/hdd/outside/bild"), QByteArray("the user's own")) << link;
+        EXPECT_EQ(get("/var/etc/bild"), QByteArray("settings")) << link;
+        EXPECT_FALSE(std::filesystem::exists(box->path("/var/etc/platform"))) << link;
+        EXPECT_FALSE(program->connection().inOperation());
+    }
+}
+
 TEST_F(ImageFolderE2E, TerminalStartsInTheImageFolderOrInTheRootForTheRunningFlash)
 {
     struct Case {
