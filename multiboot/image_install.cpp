@@ -239,6 +239,9 @@ QString ImageInstall::leftoversAfterFailure(const QString& dev)
         files << shellQuote(dev + QLatin1String(name));
     std::optional<QStringList> left;
     try {
+        // un's own prompt first, when its last line came before it.
+        if (!m_conn.state().PromptSeen)
+            m_conn.WaitPrompt(10000);
         m_conn.sendCommand(QStringLiteral("rm -f ") + files.join(u' '));
         m_conn.sendCommand(QStringLiteral("for f in ") + files.join(u' ')
                            + QStringLiteral("; do if [ -e \"$f\" ] || [ -L \"$f\" ]; then echo \"$f\"; fi; done > /tmp/rc"));
