@@ -176,7 +176,7 @@ void ImageBackup::SBbackupClick()
                 if (dialog.run(imageName(index) + QStringLiteral(".multiboot"))) {
                     window->setWindowTitle(m_form.GetStr(176));
                     window->show();
-                    backUp(index, TarDevice(usb, hdd) + QStringLiteral("/img"), dialog.fileName());
+                    backUp(index, TarDevice(usb, hdd) + QStringLiteral("/tkbackup"), dialog.fileName());
                     finished = true;
                 }
             }
@@ -194,8 +194,18 @@ void ImageBackup::SBbackupClick()
         m_form.MyDlg(m_form.GetStr(188), kInformation, kButtonOk, 0, kBeepDefault);
 }
 
-void ImageBackup::backUp(int index, const QString& tarPath, const QString& archive)
+void ImageBackup::backUp(int index, const QString& scratch, const QString& archive)
 {
+    // A folder of the backup's own, made afresh: only what it made is removed again.
+    m_box.sendCommand(withStatusInReplyFile(QStringLiteral("mkdir ") + shellQuote(scratch)));
+    try {
+        requireSuccess(m_box, QStringLiteral("mkdir"));
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        throw Error(QStringLiteral("\"%1\" is in the way: the backup's tar needs a folder of its own there").arg(scratch));
+    }
+    const QString tarPath = scratch + QStringLiteral("/img");
     RunState& s = m_box.state();
     const auto idle = qScopeGuard([&s] {
         s.TarPhase = 0;
@@ -204,7 +214,7 @@ void ImageBackup::backUp(int index, const QString& tarPath, const QString& archi
         s.ExpectedBytes = 0;
     });
     // The tar does not stay on the device; then the person learns why there is no backup.
-    removingTarOnFailure(m_box, tarPath, [&] {
+    removingTarOnFailure(m_box, scratch, [&] {
         runTar(imageFolder(index), tarPath);
         const std::int32_t size = imageSizeField(m_box.IdFTP1().size(tarPath));
         s.ExpectedBytes = size;
@@ -223,7 +233,7 @@ void ImageBackup::backUp(int index, const QString& tarPath, const QString& archi
         pack(index, tarFile, archive);
         window->hide();
         s.TarPhase = 0;
-        m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath));
+        m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(scratch));
     });
 }
 

@@ -35,9 +35,9 @@ private:
     QString imageName(int index) const;
     QString imageFolder(int index) const;
     int selectedImage() const;
-    // From the tar on the box to the finished archive. A failure removes the tar on the box
-    // (unless the connection is lost) and propagates.
-    void backUp(int index, const QString& tarPath, const QString& archive);
+    // From the tar on the box, in the new folder `scratch`, to the finished archive. A failure
+    // removes that folder (unless the connection is lost) and propagates.
+    void backUp(int index, const QString& scratch, const QString& archive);
     void runTar(const QString& folder, const QString& tarPath);
     void pack(int index, const QString& tarFile, const QString& archive);
 

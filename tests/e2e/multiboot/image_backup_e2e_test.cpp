@@ -392,19 +392,54 @@ TEST_F(ImageBackupE2E, ATarThatFailsOnTheBoxIsToldAndRemoved)
 
 TEST_F(ImageBackupE2E, AFailedTarIsToldWithoutTheFinishedMessageAndLeavesNoTar)
 {
-    // Something in the tar's way: tar cannot write its archive.
-    fs::create_directories(box->path("/hdd/img/in-the-way"));
+    // The user's own folder where the tar went before.
+    write("/hdd/img/mine.txt", "mine\n");
+    // The image folder goes just before tar starts in it.
+    program->connection().parser().lineObserver = [this](const std::string& line) {
+        if (line.find("ls -1R") != std::string::npos)
+            fs::remove_all(box->path(kAlpha));
+    };
 
     backUpAlpha();
 
+    program->connection().parser().lineObserver = nullptr;
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(QLatin1String("T-183")));
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("tar on the box failed (exit status 1)"));
+    EXPECT_TRUE(people.told[0].text.startsWith(QLatin1String("tar on the box failed (exit status ")))
+        << people.told[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(archive));
-    EXPECT_FALSE(exists("/hdd/img"));
+    EXPECT_EQ(fileBytes(box->path("/hdd/img/mine.txt")), QByteArray("mine\n"));
+    std::set<std::string> top;
+    for (const auto& e : fs::directory_iterator(box->path("/hdd")))
+        top.insert(e.path().filename().string());
+    EXPECT_EQ(top, (std::set<std::string>{"img", "lost+found", "tkboot"}));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_EQ(program->connection().state().TarPhase, 0);
+}
+
+TEST_F(ImageBackupE2E, TheBackupsScratchFolderIsMadeAfreshAndAFolderInItsWayKept)
+{
+    write("/hdd/img/mine.txt", "mine\n");
+    write("/hdd/tkbackup/mine.txt", "also mine\n");
+
+    backUpAlpha();
+
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.contains(QLatin1String("\"/hdd/tkbackup\" is in the way"))) << people.told[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_EQ(fileBytes(box->path("/hdd/tkbackup/mine.txt")), QByteArray("also mine\n"));
+
+    // Without it, the backup works and leaves the user's folders as they were.
+    fs::remove_all(box->path("/hdd/tkbackup"));
+    people.told.clear();
+    people.asked.clear();
+    backUpAlpha();
+
+    EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(fileBytes(box->path("/hdd/img/mine.txt")), QByteArray("mine\n"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
 }
 
 TEST_F(ImageBackupE2E, NothingIsWrittenThroughALinkTheTarPutInPlace)
