@@ -172,5 +172,21 @@ TEST_F(ImageFolderE2E, TerminalStartsInTheImageFolderOrInTheRootForTheRunningFla
     }
 }
 
+TEST_F(ImageFolderE2E, TerminalStartsInFoldersWithNamesBeyondAscii)
+{
+    // Names the program makes, as the box holds them: UTF-8.
+    for (const char* name : {"\xc3\xa9t\xc3\xa9", "\xe6\x97\xa5"}) {
+        put(std::string("/hdd/tkboot/") + name + "/imagename", QByteArray(name) + '\n');
+        openTerminal(form(), QStringLiteral("/hdd/tkboot/") + QString::fromUtf8(name));
+        TTelnetForm* terminal = telnetFormOf(form());
+        ASSERT_NE(terminal, nullptr);
+        ASSERT_TRUE(waitFor([&] { return terminal->session().AutoLoginDone(); }));
+        terminal->session().sendToBox("touch ./here\r");
+        const std::string made = std::string("/hdd/tkboot/") + name + "/here";
+        EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(box->path(made)); })) << made;
+        terminal->close();
+    }
+}
+
 } // namespace
 } // namespace tk::multiboot
