@@ -29,6 +29,27 @@ QString imageFolderAt(const MultibootState& state, int index)
     return GetDevice(index, state.UsbImageCount) + QStringLiteral("/tkboot/") + state.images[index];
 }
 
+// Whether the image folder is a real folder on the box, not a link to somewhere else; when
+// not (or the box cannot tell), the person is told.
+bool isNoLink(TForm1& form, const QString& folder)
+{
+    BoxConnection& box = boxSessionOf(form).connection();
+    QString why;
+    try {
+        if (box.TempDirAndConnect(0))
+            requireNoLinksBelow(box, folder.section(u'/', 0, -2), {folder.section(u'/', -1)});
+        else
+            why = QStringLiteral("no connection to the box");
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    box.TempDirAndConnect(1);
+    if (why.isEmpty())
+        return true;
+    form.MyDlg(why, kError, kButtonOk, 0, kBeepError);
+    return false;
+}
+
 } // namespace
 
 void SBlogoClick(TForm1& form, MultibootPage& page)
@@ -101,7 +122,7 @@ void TelnetHereSBClick(TForm1& form, MultibootPage& page)
         startDir = QStringLiteral("/");
     } else {
         startDir = imageFolderAt(page.state(), index);
-        if (startDir.isEmpty())
+        if (startDir.isEmpty() || !isNoLink(form, startDir))
             return;
     }
     openTerminal(form, startDir);

@@ -57,7 +57,7 @@ void requireNoLinksBelow(BoxConnection& box, const QString& image, const QString
     if (!ok)
         throw Error(QStringLiteral("the box did not tell whether \"%1\" holds links").arg(image));
     if (first > 0 && first <= paths.size())
-        throw Error(QStringLiteral("\"%1\" is a link: nothing is written through it").arg(paths[first - 1]));
+        throw Error(QStringLiteral("\"%1\" is a link: the program does not go through it").arg(paths[first - 1]));
     if (first != 0)
         throw Error(QStringLiteral("the box did not tell whether \"%1\" holds links").arg(image));
 }

@@ -172,6 +172,19 @@ TEST_F(ImageFolderE2E, TerminalStartsInTheImageFolderOrInTheRootForTheRunningFla
     }
 }
 
+TEST_F(ImageFolderE2E, TerminalDoesNotStartInAnImageFolderThatIsALink)
+{
+    std::filesystem::remove_all(box->path("/hdd/tkboot/alpha"));
+    std::filesystem::create_symlink("/var/etc", box->path("/hdd/tkboot/alpha"));
+    select(form().LB_img, 1);
+    form().TelnetHereSB->click();
+
+    EXPECT_EQ(messages(), QStringList{"\"/hdd/tkboot/alpha\" is a link: the program does not go through it"});
+    const TTelnetForm* terminal = telnetFormOf(form());
+    EXPECT_TRUE(terminal == nullptr || !terminal->isVisible());
+    EXPECT_FALSE(program->connection().inOperation());
+}
+
 TEST_F(ImageFolderE2E, TerminalStartsInFoldersWithNamesBeyondAscii)
 {
     // Names the program makes, as the box holds them: UTF-8.
