@@ -66,6 +66,18 @@ void requireSuccess(BoxConnection& box, const QString& what)
         throw Error(what + QStringLiteral(" on the box failed (exit status %1)").arg(*status));
 }
 
+void makeScratchFolder(BoxConnection& box, const QString& scratch)
+{
+    box.sendCommand(withStatusInReplyFile(QStringLiteral("mkdir ") + shellQuote(scratch)));
+    try {
+        requireSuccess(box, QStringLiteral("mkdir"));
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        throw Error(QStringLiteral("\"%1\" is in the way: the tar needs a folder of its own there").arg(scratch));
+    }
+}
+
 void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std::function<void()>& work)
 {
     try {
@@ -176,7 +188,7 @@ void ImageBackup::SBbackupClick()
                 if (dialog.run(imageName(index) + QStringLiteral(".multiboot"))) {
                     window->setWindowTitle(m_form.GetStr(176));
                     window->show();
-                    backUp(index, TarDevice(usb, hdd) + QStringLiteral("/tkbackup"), dialog.fileName());
+                    backUp(index, TarDevice(usb, hdd) + kScratchFolder, dialog.fileName());
                     finished = true;
                 }
             }
@@ -196,15 +208,7 @@ void ImageBackup::SBbackupClick()
 
 void ImageBackup::backUp(int index, const QString& scratch, const QString& archive)
 {
-    // A folder of the backup's own, made afresh: only what it made is removed again.
-    m_box.sendCommand(withStatusInReplyFile(QStringLiteral("mkdir ") + shellQuote(scratch)));
-    try {
-        requireSuccess(m_box, QStringLiteral("mkdir"));
-    } catch (const ConnectionLost&) {
-        throw;
-    } catch (const std::exception&) {
-        throw Error(QStringLiteral("\"%1\" is in the way: the backup's tar needs a folder of its own there").arg(scratch));
-    }
+    makeScratchFolder(m_box, scratch);
     const QString tarPath = scratch + QStringLiteral("/img");
     RunState& s = m_box.state();
     const auto idle = qScopeGuard([&s] {

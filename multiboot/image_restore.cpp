@@ -133,13 +133,15 @@ bool ImageRestore::restore(const QString& fileName, const QString& suggestedName
         s.ShowTransfer = false;
         s.ExpectedBytes = 0;
     });
-    const QString tarPath = TarDevice(usb, hdd) + QStringLiteral("/img.tar");
+    const QString scratch = TarDevice(usb, hdd) + kScratchFolder;
+    const QString tarPath = scratch + QStringLiteral("/img.tar");
     window->LBL1->setText(m_view.GetStr(186));
     window->GA->setValue(0);
     QCoreApplication::processEvents();
     const QString image = device + QStringLiteral("/tkboot/") + name;
     // The tar does not stay on the device, whatever went wrong.
-    removingTarOnFailure(m_box, tarPath, [&] {
+    makeScratchFolder(m_box, scratch);
+    removingTarOnFailure(m_box, scratch, [&] {
         s.TarPhase = 2;
         s.ExpectedBytes = size;
         s.ShowTransfer = true;
@@ -200,7 +202,7 @@ void ImageRestore::unpack(const QString& image, const QString& tarPath)
     s.TarPhase = 0;
 
     m_form.WAITform->LBL1->setText(m_view.GetStr(203));
-    m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath));
+    m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath.section(u'/', 0, -2))); // the scratch folder
     requireSuccess(m_box, QStringLiteral("tar"));
 }
 

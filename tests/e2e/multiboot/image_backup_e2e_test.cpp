@@ -247,8 +247,8 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     ASSERT_TRUE(unzip.Extract());
     EXPECT_FALSE(unzip.HadProblems());
     EXPECT_EQ(header->size, QFileInfo(dir.filePath(QStringLiteral("out/imgbkp"))).size());
-    EXPECT_FALSE(exists("/hdd/img"));
-    EXPECT_FALSE(exists("/mnt/usb/img"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_TRUE(people.told.isEmpty());
 
@@ -283,8 +283,8 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     // Rescanned, and the new image is the default.
     EXPECT_EQ(page->state().images, (QStringList{"stick", "alpha", "copy"}));
     EXPECT_EQ(fileBytes(box->path("/var/etc/tkboot.cfg")), QByteArray("1.0\ncopy\nyes\nyes\n"));
-    EXPECT_FALSE(exists("/hdd/img.tar"));
-    EXPECT_FALSE(exists("/mnt/usb/img.tar"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
 }
 
@@ -366,7 +366,7 @@ TEST_F(ImageBackupE2E, UnknownSizesAndAnEmptyTarRestoreWithoutAPercentage)
         for (const auto& [path, what] : treeOf(box->path("/mnt/usb/tkboot/" + c.name.toStdString())))
             entries.insert(path);
         EXPECT_EQ(entries, c.entries);
-        EXPECT_FALSE(exists("/hdd/img.tar"));
+        EXPECT_FALSE(exists("/hdd/tkbackup"));
         EXPECT_EQ(fileBytes(box->path("/var/etc/tkboot.cfg")), QByteArray("1.0\nFlashImage\nyes\nyes\n"));
     }
 }
@@ -384,7 +384,7 @@ TEST_F(ImageBackupE2E, ATarThatFailsOnTheBoxIsToldAndRemoved)
     ASSERT_EQ(people.told.size(), 1);
     EXPECT_TRUE(people.told[0].text.contains(QLatin1String("tar on the box failed"))) << people.told[0].text.toStdString();
     EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
-    EXPECT_FALSE(exists("/hdd/img.tar"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
     EXPECT_FALSE(exists("/hdd/tkboot/beta/go"));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_EQ(program->connection().state().TarPhase, 0);
@@ -442,6 +442,43 @@ TEST_F(ImageBackupE2E, TheBackupsScratchFolderIsMadeAfreshAndAFolderInItsWayKept
     EXPECT_FALSE(exists("/hdd/tkbackup"));
 }
 
+TEST_F(ImageBackupE2E, TheRestoresTarKeepsOffTheUsersFiles)
+{
+    // The user's own file where the tar went before; a folder in the way of the scratch folder.
+    write("/hdd/img.tar", "mine\n");
+    form().CB_smartCopy->setChecked(false);
+    const QString made = archiveOf(pythonTar(QStringLiteral("add('./etc/init.d/rcS')")));
+    struct Case {
+        bool inTheWay;
+        QString told;
+    };
+    for (const Case& c : {Case{true, QStringLiteral("\"/hdd/tkbackup\" is in the way")}, Case{false, QString()}}) {
+        if (c.inTheWay)
+            write("/hdd/tkbackup/mine.txt", "also mine\n");
+        else
+            fs::remove_all(box->path("/hdd/tkbackup"));
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {Question::ResultYes, Question::ResultOk};
+        NameTyper typer(form(), {"beta"});
+        DevicePresser chooser(form(), {form().DeviceForm->SpeedButton1});
+
+        page->Multiboot_Restore(made);
+
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+            EXPECT_TRUE(exists("/mnt/usb/tkboot/beta/etc/init.d/rcS"));
+            EXPECT_FALSE(exists("/hdd/tkbackup"));
+        } else {
+            ASSERT_EQ(people.told.size(), 1);
+            EXPECT_TRUE(people.told[0].text.contains(c.told)) << people.told[0].text.toStdString();
+            EXPECT_EQ(fileBytes(box->path("/hdd/tkbackup/mine.txt")), QByteArray("also mine\n"));
+        }
+        EXPECT_EQ(fileBytes(box->path("/hdd/img.tar")), QByteArray("mine\n"));
+        EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(ImageBackupE2E, NothingIsWrittenThroughALinkTheTarPutInPlace)
 {
     // Links a tar may hold (none lead a member outside): to a folder and a file of the running
@@ -474,7 +511,7 @@ TEST_F(ImageBackupE2E, NothingIsWrittenThroughALinkTheTarPutInPlace)
         EXPECT_TRUE(people.told[0].text.contains(QLatin1String("is a link"))) << people.told[0].text.toStdString();
         EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
         EXPECT_FALSE(exists("/hdd/tkboot/beta")) << members.toStdString();
-        EXPECT_FALSE(exists("/hdd/img.tar"));
+        EXPECT_FALSE(exists("/hdd/tkbackup"));
         EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     }
 }
