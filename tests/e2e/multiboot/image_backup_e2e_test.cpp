@@ -385,7 +385,7 @@ TEST_F(ImageBackupE2E, ATarThatFailsOnTheBoxIsToldAndRemoved)
     EXPECT_TRUE(people.told[0].text.contains(QLatin1String("tar on the box failed"))) << people.told[0].text.toStdString();
     EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
     EXPECT_FALSE(exists("/hdd/tkbackup"));
-    EXPECT_FALSE(exists("/hdd/tkboot/beta/go"));
+    EXPECT_FALSE(exists("/hdd/tkboot/beta")); // the half-made folder goes
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_EQ(program->connection().state().TarPhase, 0);
 }
@@ -477,6 +477,23 @@ TEST_F(ImageBackupE2E, TheRestoresTarKeepsOffTheUsersFiles)
         EXPECT_EQ(fileBytes(box->path("/hdd/img.tar")), QByteArray("mine\n"));
         EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     }
+}
+
+TEST_F(ImageBackupE2E, AFolderMadeAfterTheScanIsNotRestoredInto)
+{
+    write("/hdd/tkboot/beta/precious.txt", "mine\n");
+    people.answers = {Question::ResultYes, Question::ResultOk};
+    NameTyper typer(form(), {"beta"});
+    DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+
+    page->Multiboot_Restore(archiveOf(pythonTar(QStringLiteral("add('./precious.txt')\nadd('./etc/init.d/rcS')"))));
+
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("\"/hdd/tkboot/beta\" is already on the device."));
+    EXPECT_EQ(fileBytes(box->path("/hdd/tkboot/beta/precious.txt")), QByteArray("mine\n"));
+    EXPECT_FALSE(exists("/hdd/tkboot/beta/etc"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_EQ(tmpNames(), std::vector<std::string>{});
 }
 
 TEST_F(ImageBackupE2E, NothingIsWrittenThroughALinkTheTarPutInPlace)
