@@ -1,6 +1,8 @@
 #include "multiboot/boot_logo.h"
 
 #include "multiboot/boot_logo_rules.h"
+#include "multiboot/box_steps.h"
+#include "connection/connection_errors.h"
 #include "multiboot/image_names.h"
 #include "multiboot/image_positions.h"
 #include "multiboot/multiboot_page.h"
@@ -25,6 +27,27 @@ QString imageFolderAt(const MultibootState& state, int index)
     if (index < 0 || index >= state.images.size() || !isActionableName(state.images[index]))
         return {};
     return GetDevice(index, state.UsbImageCount) + QStringLiteral("/tkboot/") + state.images[index];
+}
+
+// Whether the image folder is a real folder on the box, not a link to somewhere else; when
+// not (or the box cannot tell), the person is told.
+bool isNoLink(TForm1& form, const QString& folder)
+{
+    BoxConnection& box = boxSessionOf(form).connection();
+    QString why;
+    try {
+        if (box.TempDirAndConnect(0))
+            requireNoLinksBelow(box, folder.section(u'/', 0, -2), {folder.section(u'/', -1)});
+        else
+            why = QStringLiteral("no connection to the box");
+    } catch (const std::exception& e) {
+        why = QString::fromUtf8(e.what());
+    }
+    box.TempDirAndConnect(1);
+    if (why.isEmpty())
+        return true;
+    form.MyDlg(why, kError, kButtonOk, 0, kBeepError);
+    return false;
 }
 
 } // namespace
@@ -59,8 +82,17 @@ void SBlogoClick(TForm1& form, MultibootPage& page)
         return;
     }
     bool uploaded = false;
+    QString refused;
     try {
         const QString kernelDir = folder + QLatin1String(kBootLogoFolder);
+        try {
+            requireNoLinksBelow(box, folder, {QLatin1String(kBootLogoFolder) + QLatin1String(kBootLogoName)});
+        } catch (const ConnectionLost&) {
+            throw;
+        } catch (const std::exception& e) {
+            refused = QString::fromUtf8(e.what());
+            throw;
+        }
         // Only inside an image folder that is there: a vanished image is not made anew.
         box.sendCommand(QStringLiteral("[ -d ") + shellQuote(folder) + QStringLiteral(" ] && mkdir -p ")
                         + shellQuote(kernelDir));
@@ -73,7 +105,8 @@ void SBlogoClick(TForm1& form, MultibootPage& page)
     if (uploaded)
         form.MyDlg(form.GetStr(231), kInformation, kButtonOk, 0, kBeepDefault);
     else
-        form.MyDlg(form.GetStr(232), kError, kButtonOk, 0, kBeepError);
+        form.MyDlg(refused.isEmpty() ? form.GetStr(232) : form.GetStr(232) + u'\r' + refused, kError, kButtonOk, 0,
+                   kBeepError);
 }
 
 void TelnetHereSBClick(TForm1& form, MultibootPage& page)
@@ -89,7 +122,7 @@ void TelnetHereSBClick(TForm1& form, MultibootPage& page)
         startDir = QStringLiteral("/");
     } else {
         startDir = imageFolderAt(page.state(), index);
-        if (startDir.isEmpty())
+        if (startDir.isEmpty() || !isNoLink(form, startDir))
             return;
     }
     openTerminal(form, startDir);

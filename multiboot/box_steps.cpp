@@ -2,8 +2,13 @@
 
 #include "connection/box_connection.h"
 #include "core/error_text.h"
+#include "connection/connection_errors.h"
+#include "connection/shell_quote.h"
+#include "multiboot/link_check_rules.h"
 
 #include <QFile>
+
+#include <optional>
 
 namespace tk::multiboot {
 
@@ -37,6 +42,36 @@ void putBoxFile(BoxConnection& box, const QByteArray& bytes, const QString& pcNa
         throw Error(QStringLiteral("cannot write '%1': %2").arg(local, file.errorString()));
     file.close();
     box.IdFTP1().put(local, boxPath);
+}
+
+void requireNoLinksBelow(BoxConnection& box, const QString& image, const QStringList& relatives)
+{
+    const QString reply = QStringLiteral("/tmp/rc");
+    const QStringList paths = pathsBelow(image, relatives);
+    box.sendCommand(firstLinkCommand(paths, reply));
+    std::optional<QStringList> lines;
+    ignoringErrors([&] { lines = box.fetchReplyFile(reply, 0, QStringLiteral("rc")); });
+    box.sendCommand(QStringLiteral("rm -f ") + reply);
+    bool ok = false;
+    const int first = lines && !lines->isEmpty() ? lines->first().trimmed().toInt(&ok) : 0;
+    if (!ok)
+        throw Error(QStringLiteral("the box did not tell whether \"%1\" holds links").arg(image));
+    if (first > 0 && first <= paths.size())
+        throw Error(QStringLiteral("\"%1\" is a link: the program does not go through it").arg(paths[first - 1]));
+    if (first != 0)
+        throw Error(QStringLiteral("the box did not tell whether \"%1\" holds links").arg(image));
+}
+
+void removingFolderOnFailure(BoxConnection& box, const QString& folder, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(folder));
+        throw;
+    }
 }
 
 qint64 resourceSize(const QString& name)

@@ -2,6 +2,7 @@
 // Small steps of the multiboot operations on an open box connection.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,12 @@ void ignoringErrors(const std::function<void()>& step);
 QByteArray fetchBoxFile(BoxConnection& box, const QString& boxPath, const QString& pcName);
 // Writes `bytes` into TempDir/pcName (an older copy is replaced) and uploads it to boxPath.
 void putBoxFile(BoxConnection& box, const QByteArray& bytes, const QString& pcName, const QString& boxPath);
+// Fails (an Error naming the link) unless every part of image/relative below `image`, for each
+// of `relatives`, is a real folder or file on the box or not there yet: the box is asked once.
+void requireNoLinksBelow(BoxConnection& box, const QString& image, const QStringList& relatives);
+// Runs `work`; when it fails (a lost connection aside) the folder is removed from the box
+// before the error goes on.
+void removingFolderOnFailure(BoxConnection& box, const QString& folder, const std::function<void()>& work);
 // Size in bytes of a resource of the program.
 qint64 resourceSize(const QString& name);
 

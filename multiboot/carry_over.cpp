@@ -35,7 +35,7 @@ bool SmartCopyCheck(BoxConnection& box, MultibootView& view)
 
 void PatchImageRcS(BoxConnection& box, const QString& image, bool jffs2Rule, bool hookRule, bool withGo)
 {
-    const QString script = image + QStringLiteral("/etc/init.d/rcS");
+    const QString script = image + u'/' + QLatin1String(kStartScript);
     QFile::remove(box.tempFile(QStringLiteral("rcS2")));
     const QByteArray patched = patchStartScript(fetchBoxFile(box, script, QStringLiteral("rcS")), jffs2Rule, hookRule);
     putBoxFile(box, patched, QStringLiteral("rcS2"), script);

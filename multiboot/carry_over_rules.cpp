@@ -27,11 +27,19 @@ QByteArray patchStartScript(const QByteArray& script, bool jffs2Rule, bool hookR
     return joinTextLines(out);
 }
 
+QStringList carryOverPaths()
+{
+    return {QStringLiteral("bin/CJ_data"), QStringLiteral("bin/CJ_merge"), QStringLiteral("bin/CJ_"),
+            QStringLiteral("bin/CJ_old")};
+}
+
 QStringList carryOverCommands(const QString& image)
 {
     const QString bin = image + QStringLiteral("/bin/");
     return {
         QStringLiteral("chmod 755 ") + shellQuote(bin + QStringLiteral("CJ_merge")),
+        // A folder of that name from the image may hold links: the copies go into one of ours.
+        QStringLiteral("rm -rf ") + shellQuote(bin + QStringLiteral("CJ_")),
         QStringLiteral("mkdir ") + shellQuote(bin + QStringLiteral("CJ_")),
         QStringLiteral("cp /var/tuxbox/config/enigma/config ") + shellQuote(bin + QStringLiteral("CJ_old")),
         QStringLiteral("cp /var/tuxbox/config/enigma/* /var/tuxbox/config/enigma/*.* ")

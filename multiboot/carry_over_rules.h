@@ -15,6 +15,12 @@ inline constexpr char kMergeHookLine[] = "[ -f /bin/CJ_merge ] && /bin/CJ_merge"
 // rule, every line that mounts a jffs2 file system becomes a comment. Lines end in LF.
 QByteArray patchStartScript(const QByteArray& script, bool jffs2Rule, bool hookRule);
 
+// The image's start script, inside its folder.
+inline constexpr char kStartScript[] = "etc/init.d/rcS";
+
+// What the carry-over writes inside the image folder (besides the start script).
+QStringList carryOverPaths();
+
 // The box commands that put the running system's settings into the image folder `image`
 // (its path quoted as one word in each), after the merge program and its key list.
 QStringList carryOverCommands(const QString& image);

@@ -66,6 +66,18 @@ void requireSuccess(BoxConnection& box, const QString& what)
         throw Error(what + QStringLiteral(" on the box failed (exit status %1)").arg(*status));
 }
 
+void makeScratchFolder(BoxConnection& box, const QString& scratch)
+{
+    box.sendCommand(withStatusInReplyFile(QStringLiteral("mkdir ") + shellQuote(scratch)));
+    try {
+        requireSuccess(box, QStringLiteral("mkdir"));
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        throw Error(QStringLiteral("\"%1\" is in the way: the tar needs a folder of its own there").arg(scratch));
+    }
+}
+
 void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std::function<void()>& work)
 {
     try {
@@ -177,7 +189,7 @@ void ImageBackup::SBbackupClick()
                                QStringLiteral("Save the image backup as"))) {
                     window->setWindowTitle(m_form.GetStr(176));
                     window->show();
-                    backUp(index, TarDevice(usb, hdd) + QStringLiteral("/img"), dialog.fileName());
+                    backUp(index, TarDevice(usb, hdd) + kScratchFolder, dialog.fileName());
                     finished = true;
                 }
             }
@@ -195,8 +207,10 @@ void ImageBackup::SBbackupClick()
         m_form.MyDlg(m_form.GetStr(188), kInformation, kButtonOk, 0, kBeepDefault);
 }
 
-void ImageBackup::backUp(int index, const QString& tarPath, const QString& archive)
+void ImageBackup::backUp(int index, const QString& scratch, const QString& archive)
 {
+    makeScratchFolder(m_box, scratch);
+    const QString tarPath = scratch + QStringLiteral("/img");
     RunState& s = m_box.state();
     const auto idle = qScopeGuard([&s] {
         s.TarPhase = 0;
@@ -205,7 +219,7 @@ void ImageBackup::backUp(int index, const QString& tarPath, const QString& archi
         s.ExpectedBytes = 0;
     });
     // The tar does not stay on the device; then the person learns why there is no backup.
-    removingTarOnFailure(m_box, tarPath, [&] {
+    removingTarOnFailure(m_box, scratch, [&] {
         runTar(imageFolder(index), tarPath);
         const std::int32_t size = imageSizeField(m_box.IdFTP1().size(tarPath));
         s.ExpectedBytes = size;
@@ -224,7 +238,7 @@ void ImageBackup::backUp(int index, const QString& tarPath, const QString& archi
         pack(index, tarFile, archive);
         window->hide();
         s.TarPhase = 0;
-        m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath));
+        m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(scratch));
     });
 }
 

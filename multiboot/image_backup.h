@@ -35,9 +35,9 @@ private:
     QString imageName(int index) const;
     QString imageFolder(int index) const;
     int selectedImage() const;
-    // From the tar on the box to the finished archive. A failure removes the tar on the box
-    // (unless the connection is lost) and propagates.
-    void backUp(int index, const QString& tarPath, const QString& archive);
+    // From the tar on the box, in the new folder `scratch`, to the finished archive. A failure
+    // removes that folder (unless the connection is lost) and propagates.
+    void backUp(int index, const QString& scratch, const QString& archive);
     void runTar(const QString& folder, const QString& tarPath);
     void pack(int index, const QString& tarFile, const QString& archive);
 
@@ -50,6 +50,10 @@ private:
 // back (the reply file removed): an error unless it is 0.
 QString withStatusInReplyFile(const QString& command);
 void requireSuccess(BoxConnection& box, const QString& what);
+// The folder the tar of a backup or restore lies in on the device, made afresh: a mkdir that
+// fails (an Error saying so) when something of that name is there. Only it is removed again.
+inline const QString kScratchFolder = QStringLiteral("/tkbackup");
+void makeScratchFolder(BoxConnection& box, const QString& scratch);
 // Runs `work`; when it fails (a lost connection aside) the tar at tarPath is removed from the
 // box, with the tar's run-state fields idle, before the error goes on.
 void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std::function<void()>& work);

@@ -46,14 +46,19 @@ QString DialogNomeImmagine(TForm1& form, const QStringList& images, const QStrin
             form.MyDlg(form.GetStr(121), kWarning, kButtonOk, 0, kBeepDefault);
             return false;
         }
-        switch (refusalOf(name)) {
-        case NameRefusal::None: return true;
-        case NameRefusal::Empty: return false;
-        case NameRefusal::Hidden: form.MyDlg(kHiddenNameText, kWarning, kButtonOk, 0, kBeepDefault); return false;
-        case NameRefusal::TooLong: form.MyDlg(tooLongNameText(), kWarning, kButtonOk, 0, kBeepDefault); return false;
-        }
-        return false;
+        return givableName(form, name);
     });
+}
+
+bool givableName(TForm1& form, const QString& name)
+{
+    switch (refusalOf(name)) {
+    case NameRefusal::None: return true;
+    case NameRefusal::Empty: return false;
+    case NameRefusal::Hidden: form.MyDlg(kHiddenNameText, kWarning, kButtonOk, 0, kBeepDefault); return false;
+    case NameRefusal::TooLong: form.MyDlg(tooLongNameText(), kWarning, kButtonOk, 0, kBeepDefault); return false;
+    }
+    return false;
 }
 
 QString ScegliIlDevice(TForm1& form, const MultibootState& state)

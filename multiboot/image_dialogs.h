@@ -29,5 +29,8 @@ QString ScegliIlDevice(TForm1& form, const MultibootState& state);
 // Built-in texts for names the language texts have no words for.
 inline const QString kHiddenNameText = QStringLiteral("An image name may not begin with a dot.");
 QString tooLongNameText();
+// Whether a new image name (cleaned) may be given; when not, the person is told why (no text
+// for an empty name).
+bool givableName(TForm1& form, const QString& name);
 
 } // namespace tk::multiboot

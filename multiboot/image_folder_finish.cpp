@@ -1,10 +1,23 @@
 #include "multiboot/image_folder_finish.h"
 
 #include "multiboot/box_steps.h"
+#include "multiboot/carry_over_rules.h"
 #include "multiboot/image_names.h"
 #include "connection/box_connection.h"
 
+#include <QStringList>
+
 namespace tk::multiboot {
+
+void requireNoLinksInNewImage(BoxConnection& box, const QString& image)
+{
+    removingFolderOnFailure(box, image, [&] {
+        requireNoLinksBelow(box, image,
+                            QStringList{QStringLiteral("Image.info"), QStringLiteral("imagename"), QStringLiteral("go"),
+                                        QLatin1String(kStartScript)}
+                                + carryOverPaths());
+    });
+}
 
 void finishImageFolder(BoxConnection& box, const QString& image, const QString& name)
 {

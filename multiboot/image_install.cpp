@@ -4,6 +4,7 @@
 #include "multiboot/carry_over.h"
 #include "multiboot/image_dialogs.h"
 #include "multiboot/image_folder_finish.h"
+#include "multiboot/image_names.h"
 #include "multiboot/install_rules.h"
 #include "multiboot/loader_files.h"
 #include "multiboot/multiboot_scan.h"
@@ -11,6 +12,7 @@
 #include "multiboot/multiboot_view.h"
 #include "connection/box_connection.h"
 #include "core/error_text.h"
+#include "connection/connection_errors.h"
 #include "shell/main_form.h"
 #include "restart/box_restart.h"
 #include "shell/tk_application.h"
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <optional>
 
 namespace tk::multiboot {
 
@@ -138,6 +141,7 @@ void ImageInstall::install(const QString& FileName)
     m_form.ST_mbinstall->setText(m_view.GetStr(kTextInstalling) + u' ' + kDQ + fileName + kDQ);
     m_form.MBFlashTimer->start();
     m_rows.begin(m_form.MB_img0, m_form.MB_step0);
+    bool uploading = false; // from the first upload on, a failure clears the device's top folder
     try {
         if (!m_conn.TempDirAndConnect(0)) {
             m_rows.fail(m_form.MB_img0);
@@ -147,6 +151,7 @@ void ImageInstall::install(const QString& FileName)
         m_rows.begin(m_form.MB_img1, m_form.MB_step1);
         placeTransferLabel();
 
+        uploading = true;
         m_conn.uploadResource(QStringLiteral("UN"), QStringLiteral("un"), dev + QStringLiteral("/un"));
         m_conn.uploadResource(QStringLiteral("UNC"), QStringLiteral("unc"), dev + QStringLiteral("/unc"));
         QFile::remove(m_conn.tempFile(QStringLiteral("un")));
@@ -161,6 +166,7 @@ void ImageInstall::install(const QString& FileName)
         s.ShowTransfer = true;
         m_conn.IdFTP1().put(FileName, dev + QStringLiteral("/img"));
         s.ShowTransfer = false;
+        requireNoImageNamed(dev, name);
         m_rows.end(m_form.MB_img1, m_form.MB_step1);
         placeTransferLabel();
         m_rows.begin(m_form.MB_img2, m_form.MB_step2);
@@ -188,10 +194,71 @@ void ImageInstall::install(const QString& FileName)
             if (BoxRestart* restart = boxRestartOf(m_form))
                 restart->RIAVVIASOFT(true);
         }
+    } catch (const UnpackFailed& failed) {
+        m_rows.failRunning();
+        if (!uploading)
+            throw;
+        throw UnpackFailed(failed.text() + leftoversAfterFailure(dev));
+    } catch (const ConnectionLost&) {
+        m_rows.failRunning();
+        throw;
+    } catch (const std::exception& e) {
+        m_rows.failRunning();
+        const QString left = uploading ? leftoversAfterFailure(dev) : QString();
+        if (left.isEmpty())
+            throw;
+        throw Error(QString::fromUtf8(e.what()) + left);
     } catch (...) {
         m_rows.failRunning();
         throw;
     }
+}
+
+// A folder of that name made since the last scan is never the install's to fill: the device's
+// listing, read right before un starts, is asked.
+void ImageInstall::requireNoImageNamed(const QString& dev, const QString& name)
+{
+    const QString reply = QStringLiteral("/tmp/rc");
+    m_conn.sendCommand(QStringLiteral("ls -1a ") + dev + QStringLiteral("/tkboot > ") + reply);
+    std::optional<QStringList> listing;
+    ignoringErrors([&] { listing = m_conn.fetchReplyFile(reply, 0, QStringLiteral("rc")); });
+    m_conn.sendCommand(QStringLiteral("rm -f ") + reply);
+    const QString folder = dev + QStringLiteral("/tkboot/") + name;
+    if (!listing)
+        throw UnpackFailed(m_view.GetStr(kTextUnpackFailed) + u'\r'
+                           + QStringLiteral("the box did not list \"%1\"").arg(dev + QStringLiteral("/tkboot")));
+    if (clashingEntry(*listing, name) >= 0)
+        throw UnpackFailed(m_view.GetStr(kTextUnpackFailed) + u'\r'
+                           + QStringLiteral("\"%1\" is already on the device").arg(folder));
+}
+
+// Removes the uploads and un's scratch file from the device's top folder; names, as a line to
+// add to the failure text, what stayed there (empty when nothing did, or the box is gone).
+QString ImageInstall::leftoversAfterFailure(const QString& dev)
+{
+    QStringList files;
+    for (const char* name : {"/img", "/un", "/unc", "/sqsh.tmp"})
+        files << shellQuote(dev + QLatin1String(name));
+    std::optional<QStringList> left;
+    try {
+        // un's own prompt first, when its last line came before it.
+        if (!m_conn.state().PromptSeen)
+            m_conn.WaitPrompt(10000);
+        m_conn.sendCommand(QStringLiteral("rm -f ") + files.join(u' '));
+        m_conn.sendCommand(QStringLiteral("for f in ") + files.join(u' ')
+                           + QStringLiteral("; do if [ -e \"$f\" ] || [ -L \"$f\" ]; then echo \"$f\"; fi; done > /tmp/rc"));
+        ignoringErrors([&] { left = m_conn.fetchReplyFile(QStringLiteral("/tmp/rc"), 0, QStringLiteral("rc")); });
+        m_conn.sendCommand(QStringLiteral("rm -f /tmp/rc"));
+    } catch (const std::exception&) {
+        return {}; // the connection is gone: nothing more can be removed or asked
+    }
+    if (!left)
+        return QStringLiteral("\rWhat is left on the device could not be read.");
+    QStringList names;
+    for (const QString& line : *left)
+        if (!line.trimmed().isEmpty())
+            names << line.trimmed();
+    return names.isEmpty() ? QString() : QStringLiteral("\rLeft on the device: ") + names.join(QStringLiteral(", "));
 }
 
 // Waits for the unpack script's end line, showing its progress. Its error line, the prompt
@@ -246,6 +313,7 @@ void ImageInstall::awaitUnpack()
 void ImageInstall::finishFolder(const QString& image, const QString& name)
 {
     showPercent(100);
+    requireNoLinksInNewImage(m_conn, image);
     if (m_form.CB_smartCopy->isChecked() && !SmartCopyCheck(m_conn, m_view))
         m_form.CB_smartCopy->setChecked(false);
     finishImageFolder(m_conn, image, name);

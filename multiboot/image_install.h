@@ -42,6 +42,8 @@ private:
     void install(const QString& FileName);
     void finishFolder(const QString& image, const QString& name);
     void awaitUnpack();
+    void requireNoImageNamed(const QString& dev, const QString& name);
+    QString leftoversAfterFailure(const QString& dev);
     void showPercent(int percent);
     void placeTransferLabel();
     void closeBracket();

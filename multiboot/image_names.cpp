@@ -55,6 +55,10 @@ bool isActionableName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
+    // The prompt would end the wait for the command that names it; "?" is what ls writes for a
+    // character it cannot print (a line end), so such a name is not the folder's own.
+    if (name.contains(QLatin1String("TK>")) || name.contains(u'?'))
+        return false;
     for (QChar c : name)
         if (c == u'/' || c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control)
             return false;

@@ -29,8 +29,9 @@ enum class NameRefusal {
 };
 NameRefusal refusalOf(const QString& name);
 
-// Whether a listed name can be acted on: not empty, not "." or "..", no "/" and no control
-// character. Other names are left alone (never listed, never put into a command).
+// Whether a listed name can be acted on: not empty, not "." or "..", no "/", no control
+// character, not the prompt "TK>" and no "?" (the listing's stand-in for a line end). Other
+// names are left alone (never listed, never put into a command).
 bool isActionableName(const QString& name);
 
 } // namespace tk::multiboot

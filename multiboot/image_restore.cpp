@@ -1,6 +1,7 @@
 #include "multiboot/image_restore.h"
 
 #include "archive/tunzip.h"
+#include "multiboot/box_steps.h"
 #include "multiboot/carry_over.h"
 #include "multiboot/image_backup.h"
 #include "multiboot/image_backup_rules.h"
@@ -13,6 +14,8 @@
 #include "multiboot/multiboot_view.h"
 #include "multiboot/tar_members.h"
 #include "connection/box_connection.h"
+#include "connection/connection_errors.h"
+#include "core/error_text.h"
 #include "shell/main_form.h"
 #include "restart/box_restart.h"
 #include "shell/simple_wait_form.h"
@@ -133,13 +136,15 @@ bool ImageRestore::restore(const QString& fileName, const QString& suggestedName
         s.ShowTransfer = false;
         s.ExpectedBytes = 0;
     });
-    const QString tarPath = TarDevice(usb, hdd) + QStringLiteral("/img.tar");
+    const QString scratch = TarDevice(usb, hdd) + kScratchFolder;
+    const QString tarPath = scratch + QStringLiteral("/img.tar");
     window->LBL1->setText(m_view.GetStr(186));
     window->GA->setValue(0);
     QCoreApplication::processEvents();
     const QString image = device + QStringLiteral("/tkboot/") + name;
     // The tar does not stay on the device, whatever went wrong.
-    removingTarOnFailure(m_box, tarPath, [&] {
+    makeScratchFolder(m_box, scratch);
+    removingTarOnFailure(m_box, scratch, [&] {
         s.TarPhase = 2;
         s.ExpectedBytes = size;
         s.ShowTransfer = true;
@@ -147,7 +152,8 @@ bool ImageRestore::restore(const QString& fileName, const QString& suggestedName
         s.ShowTransfer = false;
         window->GA->hide();
         s.TarPhase = 0;
-        unpack(image, tarPath);
+        makeImageFolder(image);
+        removingFolderOnFailure(m_box, image, [&] { unpack(image, tarPath); });
     });
     finish(image, name);
     return true;
@@ -181,12 +187,24 @@ QString ImageRestore::extractedTar(const QString& fileName)
     return tarFile;
 }
 
-void ImageRestore::unpack(const QString& image, const QString& tarPath)
+void ImageRestore::makeImageFolder(const QString& image)
 {
     const QString tkboot = image.section(u'/', 0, -2);
     m_box.sendCommand(QStringLiteral("mkdir ") + shellQuote(tkboot));
     m_box.sendCommand(QStringLiteral("cd ") + shellQuote(tkboot));
-    m_box.sendCommand(QStringLiteral("mkdir ") + shellQuote(image));
+    // A folder of that name made since the scan is not the restore's to fill.
+    m_box.sendCommand(withStatusInReplyFile(QStringLiteral("mkdir ") + shellQuote(image)));
+    try {
+        requireSuccess(m_box, QStringLiteral("mkdir"));
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const std::exception&) {
+        throw Error(QStringLiteral("\"%1\" is already on the device").arg(image));
+    }
+}
+
+void ImageRestore::unpack(const QString& image, const QString& tarPath)
+{
     m_box.sendCommand(QStringLiteral("cd ") + shellQuote(image));
 
     RunState& s = m_box.state();
@@ -200,12 +218,13 @@ void ImageRestore::unpack(const QString& image, const QString& tarPath)
     s.TarPhase = 0;
 
     m_form.WAITform->LBL1->setText(m_view.GetStr(203));
-    m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath));
+    m_box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(tarPath.section(u'/', 0, -2))); // the scratch folder
     requireSuccess(m_box, QStringLiteral("tar"));
 }
 
 void ImageRestore::finish(const QString& image, const QString& name)
 {
+    requireNoLinksInNewImage(m_box, image);
     for (const char* stale : {"/Image.info", "/imagename", "/go"})
         m_box.sendCommand(QStringLiteral("rm -f ") + shellQuote(image + QLatin1String(stale)));
     finishImageFolder(m_box, image, name);

@@ -30,6 +30,8 @@ private:
     bool restore(const QString& fileName, const QString& suggestedName, std::int32_t size);
     // Extracts the tar and checks it; its PC path, or empty after the person was told why not.
     QString extractedTar(const QString& fileName);
+    // Makes the image folder; fails when something of that name is there.
+    void makeImageFolder(const QString& image);
     void unpack(const QString& image, const QString& tarPath);
     void finish(const QString& image, const QString& name);
     void refuseDamaged(const QString& fileName, const QString& why);

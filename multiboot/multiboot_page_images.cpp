@@ -97,10 +97,7 @@ void MultibootPage::SBrinominaClick()
             MyDlg(GetStr(121), kWarning, kButtonOk, 0, kBeepDefault);
             return false;
         }
-        const NameRefusal refusal = refusalOf(name);
-        if (refusal == NameRefusal::Hidden)
-            MyDlg(kHiddenNameText, kWarning, kButtonOk, 0, kBeepDefault);
-        return refusal == NameRefusal::None || refusal == NameRefusal::TooLong;
+        return givableName(m_form, name);
     });
     const QString device = GetDevice(i, m_state.UsbImageCount);
     m_state.images[i] = newName;

@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QHash>
+#include <QList>
 #include <QIODevice>
 #include <QSet>
 #include <QStringList>
 
+#include <cctype>
 #include <optional>
 
 namespace tk::multiboot {
@@ -46,15 +48,22 @@ std::optional<qint64> number(const QByteArray& header, Field f)
         }
         return v;
     }
-    const QByteArray digits = raw.trimmed().split('\0').value(0).trimmed();
-    if (digits.isEmpty())
-        return 0;
+    // The box's tar: blanks, octal digits, then a space or the field's end (a NUL ends it early).
+    const QByteArray field = raw.split('\0').value(0);
+    qsizetype i = 0;
+    while (i < field.size() && std::isspace(static_cast<unsigned char>(field[i])))
+        ++i;
     qint64 v = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '7' || (v >> 60))
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '7'; ++i) {
+        if (v >> 60)
             return std::nullopt;
-        v = v * 8 + (c - '0');
+        v = v * 8 + (field[i] - '0');
     }
+    if (i < field.size() && field[i] != ' ')
+        return std::nullopt;
+    for (; i < field.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(field[i])))
+            return std::nullopt;
     return v;
 }
 
@@ -84,15 +93,21 @@ std::optional<QHash<QByteArray, QByteArray>> paxRecords(const QByteArray& data)
         const qsizetype blank = data.indexOf(' ', at);
         if (blank < 0)
             return std::nullopt;
-        bool ok = false;
-        const qsizetype length = data.mid(at, blank - at).toLongLong(&ok);
+        const QByteArray digits = data.mid(at, blank - at);
+        bool ok = !digits.isEmpty() && digits[0] != '0';
+        for (char c : digits)
+            ok = ok && c >= '0' && c <= '9';
+        const qsizetype length = ok ? digits.toLongLong(&ok) : 0;
         if (!ok || length <= blank - at + 1 || at + length > data.size() || data[at + length - 1] != '\n')
             return std::nullopt;
         const QByteArray record = data.mid(blank + 1, at + length - blank - 2);
         const qsizetype equals = record.indexOf('=');
         if (equals < 0)
             return std::nullopt;
-        records.insert(record.left(equals), record.mid(equals + 1));
+        QByteArray value = record.mid(equals + 1);
+        if (const qsizetype nul = value.indexOf('\0'); nul >= 0)
+            value.truncate(nul); // the box's tar keeps a value up to its first NUL
+        records.insert(record.left(equals), value);
         at += length;
     }
     return records;
@@ -103,16 +118,24 @@ QString shown(const QByteArray& name)
     return u'"' + QString::fromUtf8(name) + u'"';
 }
 
-// The path's parts below the folder tar unpacks into ("./a//b" gives a, b).
-struct Path {
-    QByteArrayList parts;
-    QByteArray joined() const { return parts.join('/'); }
-};
+QByteArray upToNul(const QByteArray& data)
+{
+    const qsizetype end = data.indexOf('\0');
+    return end < 0 ? data : data.left(end);
+}
 
-class Checker {
+// The name under the ustar prefix: joined with one slash, the name's leading slashes dropped.
+QByteArray joined(const QByteArray& prefix, QByteArray name)
+{
+    while (name.startsWith('/'))
+        name.remove(0, 1);
+    return prefix.endsWith('/') ? prefix + name : prefix + '/' + name;
+}
+
+class Reader {
 public:
-    explicit Checker(QIODevice& in) : m_in(in) {}
-    QString run();
+    explicit Reader(QIODevice& in) : m_in(in) {}
+    TarReading run();
 
 private:
     QString damaged(const QString& why) const
@@ -121,22 +144,25 @@ private:
     }
     bool read(qint64 bytes, QByteArray& out);
     bool skip(qint64 bytes);
-    // Why `name` may not be unpacked, or empty; `what` says which name it is.
-    QString refusal(const QByteArray& name, const QString& what) const;
-    Path pathOf(const QByteArray& name) const;
+    QString step(bool& ended); // one header; why the reading stops, or empty
+    bool pending() const { return m_longName || m_longLink || !m_setAside.isEmpty(); }
 
     QIODevice& m_in;
     qint64 m_headerAt = 0;
-    QSet<QByteArray> m_links; // paths of the symbolic links met so far
+    bool m_afterZeroBlock = false;
+    // What long names and pax headers said for the next member: the last one counts.
+    std::optional<QByteArray> m_longName, m_longLink;
+    QByteArrayList m_setAside, m_linksSetAside;
+    TarReading m_reading;
 };
 
-bool Checker::read(qint64 bytes, QByteArray& out)
+bool Reader::read(qint64 bytes, QByteArray& out)
 {
     out = m_in.read(bytes);
     return out.size() == bytes;
 }
 
-bool Checker::skip(qint64 bytes)
+bool Reader::skip(qint64 bytes)
 {
     while (bytes > 0) {
         const qint64 skipped = m_in.skip(bytes);
@@ -147,16 +173,122 @@ bool Checker::skip(qint64 bytes)
     return true;
 }
 
-Path Checker::pathOf(const QByteArray& name) const
+TarReading Reader::run()
 {
-    Path p;
-    for (const QByteArray& part : name.split('/'))
-        if (!part.isEmpty() && part != ".")
-            p.parts << part;
-    return p;
+    for (bool ended = false; !ended;)
+        if (QString why = step(ended); !why.isEmpty()) {
+            m_reading.refusal = why;
+            break;
+        }
+    return m_reading;
 }
 
-QString Checker::refusal(const QByteArray& name, const QString& what) const
+QString Reader::step(bool& ended)
+{
+    m_headerAt = m_in.pos();
+    QByteArray header;
+    if (!read(kBlock, header)) {
+        ended = header.isEmpty() && !pending();
+        return ended ? QString() : damaged(QStringLiteral("a header cut short"));
+    }
+    const QByteArray fieldName = text(header, kName), prefix = text(header, kPrefix);
+    if (fieldName.isEmpty() && prefix.isEmpty()) {
+        // The box's tar takes a header without name as an end block and ends on the second.
+        if (pending())
+            return damaged(QStringLiteral("a long name before an end block"));
+        ended = m_afterZeroBlock;
+        m_afterZeroBlock = true;
+        return {};
+    }
+    m_afterZeroBlock = false;
+    if (!header.mid(kMagic.at, kMagic.length).startsWith("ustar"))
+        return damaged(QStringLiteral("a header without the ustar mark"));
+    if (!checksumMatches(header))
+        return damaged(QStringLiteral("bad header checksum"));
+    const std::optional<qint64> size = number(header, kSize);
+    if (!size)
+        return damaged(QStringLiteral("bad size"));
+    const char type = header[kTypeAt];
+    const qint64 padded = (*size + kBlock - 1) / kBlock * kBlock;
+
+    if (type == 'L' || type == 'K' || type == 'x' || type == 'g') {
+        if (*size > kMaxNameRecord)
+            return damaged(QStringLiteral("a name record too long"));
+        QByteArray data;
+        if (!read(padded, data))
+            return damaged(QStringLiteral("a name record cut short"));
+        data.truncate(*size);
+        const auto setName = [this](std::optional<QByteArray>& slot, QByteArrayList& aside, const QByteArray& value) {
+            if (slot)
+                aside << *slot;
+            slot = value;
+        };
+        if (type == 'L' || type == 'K') {
+            setName(type == 'L' ? m_longName : m_longLink, type == 'L' ? m_setAside : m_linksSetAside, upToNul(data));
+            return {};
+        }
+        const auto records = paxRecords(data);
+        if (!records)
+            return damaged(QStringLiteral("a bad pax header"));
+        if (type == 'g') {
+            if (records->contains("path") || records->contains("linkpath"))
+                return QStringLiteral("the tar names members in a global header");
+            return {};
+        }
+        if (records->contains("path"))
+            setName(m_longName, m_setAside, records->value("path"));
+        if (records->contains("linkpath"))
+            setName(m_longLink, m_linksSetAside, records->value("linkpath"));
+        return {};
+    }
+
+    if (fieldName.isEmpty() && !m_longName)
+        return QStringLiteral("the member at byte %1 has no name of its own").arg(m_headerAt);
+    TarMember m;
+    m.kind = type == '\0' || type == '7' ? '0' : type;
+    const QByteArray headerName = prefix.isEmpty() ? fieldName : joined(prefix, fieldName);
+    m.name = m_longName.value_or(headerName);
+    m.otherNames = m_setAside;
+    if (m_longName)
+        m.otherNames << headerName;
+    if (!prefix.isEmpty())
+        m.otherNames << fieldName;
+    const QByteArray fieldLink = text(header, kLinkName);
+    m.target = m_longLink.value_or(fieldLink);
+    m.otherTargets = m_linksSetAside;
+    if (m_longLink && !fieldLink.isEmpty())
+        m.otherTargets << fieldLink;
+    m_longName.reset();
+    m_longLink.reset();
+    m_setAside.clear();
+    m_linksSetAside.clear();
+
+    const bool regular = m.kind == '0';
+    if (!regular && !(m.kind >= '1' && m.kind <= '6'))
+        return QStringLiteral("member %1 is of a kind the image tar never holds ('%2')")
+            .arg(shown(m.name), QString(QLatin1Char(type)));
+    if (!regular && *size != 0)
+        return damaged(QStringLiteral("member %1 holds data its kind has none of").arg(shown(m.name)));
+    if (regular && !m.target.isEmpty() && *size == 0)
+        m.kind = '1'; // the box's tar links a file without data to the target it names
+    m_reading.members << m;
+    if (regular && !skip(padded))
+        return damaged(QStringLiteral("member %1 cut short").arg(shown(m.name)));
+    return {};
+}
+
+// The path's parts below the folder tar unpacks into ("./a//b" gives a, b).
+QByteArrayList partsOf(const QByteArray& name)
+{
+    QByteArrayList parts;
+    for (const QByteArray& part : name.split('/'))
+        if (!part.isEmpty() && part != ".")
+            parts << part;
+    return parts;
+}
+
+// Why `name` may not be unpacked, or empty; `what` says which name it is.
+QString refusal(const QByteArray& name, const QString& what, const QSet<QByteArray>& links)
 {
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
@@ -165,120 +297,49 @@ QString Checker::refusal(const QByteArray& name, const QString& what) const
         return QStringLiteral("%1 %2 holds the box's prompt").arg(what, shown(name));
     if (name.startsWith('/'))
         return QStringLiteral("%1 %2 has an absolute name").arg(what, shown(name));
-    const Path p = pathOf(name);
-    if (p.parts.contains(".."))
+    const QByteArrayList parts = partsOf(name);
+    if (parts.contains(".."))
         return QStringLiteral("%1 %2 leads out of the image folder").arg(what, shown(name));
-    QByteArray prefix;
-    for (const QByteArray& part : p.parts) {
-        prefix += prefix.isEmpty() ? part : '/' + part;
-        if (m_links.contains(prefix))
-            return QStringLiteral("%1 %2 lies at or below the symbolic link %3").arg(what, shown(name), shown(prefix));
+    QByteArray path;
+    for (const QByteArray& part : parts) {
+        path += path.isEmpty() ? part : '/' + part;
+        if (links.contains(path))
+            return QStringLiteral("%1 %2 lies at or below the symbolic link %3").arg(what, shown(name), shown(path));
     }
     return {};
 }
 
-QString Checker::run()
-{
-    QByteArray longName, longLink, paxPath, paxLink;
-    bool haveLongName = false, haveLongLink = false, havePaxPath = false, havePaxLink = false;
-    for (;;) {
-        m_headerAt = m_in.pos();
-        QByteArray header;
-        if (!read(kBlock, header)) {
-            if (header.isEmpty() && !haveLongName && !haveLongLink && !havePaxPath && !havePaxLink)
-                return {}; // the end without end blocks
-            return damaged(QStringLiteral("a header cut short"));
-        }
-        if (header.count('\0') == kBlock)
-            return {}; // end blocks
-        if (!checksumMatches(header))
-            return damaged(QStringLiteral("bad header checksum"));
-        const std::optional<qint64> size = number(header, kSize);
-        if (!size)
-            return damaged(QStringLiteral("bad size"));
-        const char type = header[kTypeAt];
-        const qint64 padded = (*size + kBlock - 1) / kBlock * kBlock;
-
-        if (type == 'L' || type == 'K' || type == 'x' || type == 'g') {
-            if (*size > kMaxNameRecord)
-                return damaged(QStringLiteral("a name record too long"));
-            QByteArray data;
-            if (!read(padded, data))
-                return damaged(QStringLiteral("a name record cut short"));
-            data.truncate(*size);
-            if (type == 'L' || type == 'K') {
-                const qsizetype end = data.indexOf('\0');
-                (type == 'L' ? longName : longLink) = end < 0 ? data : data.left(end);
-                (type == 'L' ? haveLongName : haveLongLink) = true;
-                continue;
-            }
-            const auto records = paxRecords(data);
-            if (!records)
-                return damaged(QStringLiteral("a bad pax header"));
-            if (type == 'g') {
-                if (records->contains("path") || records->contains("linkpath"))
-                    return QStringLiteral("the tar names members in a global header");
-                continue;
-            }
-            if (records->contains("path")) {
-                paxPath = records->value("path");
-                havePaxPath = true;
-            }
-            if (records->contains("linkpath")) {
-                paxLink = records->value("linkpath");
-                havePaxLink = true;
-            }
-            continue;
-        }
-
-        // Every name this member may be unpacked under: the header's own, with the ustar
-        // prefix, and the long names given before it.
-        QByteArrayList names{text(header, kName)};
-        const QByteArray prefix = text(header, kPrefix);
-        if (!prefix.isEmpty() && header.mid(kMagic.at, kMagic.length) == QByteArray("ustar\0", 6))
-            names << prefix + '/' + names.first();
-        if (haveLongName)
-            names << longName;
-        if (havePaxPath)
-            names << paxPath;
-        QByteArrayList targets{text(header, kLinkName)};
-        if (haveLongLink)
-            targets << longLink;
-        if (havePaxLink)
-            targets << paxLink;
-        haveLongName = haveLongLink = havePaxPath = havePaxLink = false;
-
-        const bool regular = type == '0' || type == '\0' || type == '7';
-        const bool noData = type >= '1' && type <= '6';
-        if (!regular && !noData)
-            return QStringLiteral("member %1 is of a kind the image tar never holds ('%2')")
-                .arg(shown(names.last()), QString(QLatin1Char(type)));
-        if (noData && *size != 0)
-            return damaged(QStringLiteral("member %1 holds data its kind has none of").arg(shown(names.last())));
-        for (const QByteArray& name : names)
-            if (const QString why = refusal(name, QStringLiteral("member")); !why.isEmpty())
-                return why;
-        if (type == '1')
-            for (const QByteArray& target : targets)
-                if (const QString why = refusal(target, QStringLiteral("the target of hard link")); !why.isEmpty())
-                    return why;
-        if (type == '2') {
-            for (const QByteArray& name : names) {
-                if (pathOf(name).parts.isEmpty())
-                    return QStringLiteral("member %1 would replace the image folder by a link").arg(shown(name));
-                m_links.insert(pathOf(name).joined());
-            }
-        }
-        if (regular && !skip(padded))
-            return damaged(QStringLiteral("member %1 cut short").arg(shown(names.last())));
-    }
-}
-
 } // namespace
+
+TarReading readImageTar(QIODevice& tar)
+{
+    return Reader(tar).run();
+}
 
 QString unsafeTarMember(QIODevice& tar)
 {
-    return Checker(tar).run();
+    const TarReading reading = readImageTar(tar);
+    QSet<QByteArray> links; // paths of the symbolic links met so far
+    for (const TarMember& m : reading.members) {
+        const QByteArrayList names = QByteArrayList{m.name} + m.otherNames;
+        for (const QByteArray& name : names)
+            if (const QString why = refusal(name, QStringLiteral("member"), links); !why.isEmpty())
+                return why;
+        if (m.kind == '2') {
+            for (const QByteArray& name : names) {
+                if (partsOf(name).isEmpty())
+                    return QStringLiteral("member %1 would replace the image folder by a link").arg(shown(name));
+                links.insert(partsOf(name).join('/'));
+            }
+        } else {
+            // Older tars make a hard link of every member but a symbolic link that names a target.
+            for (const QByteArray& target : QByteArrayList{m.target} + m.otherTargets)
+                if (!target.isEmpty())
+                    if (const QString why = refusal(target, QStringLiteral("the target of hard link"), links); !why.isEmpty())
+                        return why;
+        }
+    }
+    return reading.refusal;
 }
 
 } // namespace tk::multiboot

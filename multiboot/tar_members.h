@@ -1,17 +1,41 @@
 #pragma once
 // The check of an image tar before it goes to the box, where tar unpacks it as root inside
 // a new image folder: every member must land inside that folder.
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
 #include <QString>
 
 class QIODevice;
 
 namespace tk::multiboot {
 
-// Reads the tar (ustar, GNU long names, pax headers) header by header. Refuses a member
-// with an absolute name, a ".." part, or a path at or below an earlier symbolic link; the
-// same for the target of a hard link; a name the command channel cannot carry as one line
-// (a control character, the prompt); and a tar that is damaged or holds member kinds the
-// image tar never has. Returns why, or an empty text when every member may be unpacked.
+struct TarMember {
+    char kind = '0';     // '0' file, '1' hard link, '2' symbolic link, '3' '4' device, '5' folder, '6' fifo
+    QByteArray name;     // the name the box's tar gives it
+    QByteArray target;   // a link's target, empty without one
+    QByteArrayList otherNames, otherTargets; // what else its headers call it (the header's own name
+                                             // under a long name, a long name set aside by a later one)
+};
+
+struct TarReading {
+    QList<TarMember> members; // up to the refusal, if any
+    QString refusal;          // why the tar is not read any further; empty when it was read to its end
+};
+
+// Reads the tar header by header the way the box's tar does: a lone zero block is passed over
+// and two end it, the ustar prefix is joined to the name under either magic, the last GNU long
+// name or pax path names the next member, a file without data that names a target is a hard
+// link. Refuses a damaged tar and what the box's tar reads differently from other readers or
+// fails on: a header without the ustar mark, a member with a prefix and no name, an end block
+// after a long name, a pax header it would read only in part.
+TarReading readImageTar(QIODevice& tar);
+
+// Refuses a member with an absolute name, a ".." part, or a path at or below an earlier
+// symbolic link, under any of its names; the same for the target of a hard link; a name the
+// command channel cannot carry as one line (a control character, the prompt); and a tar
+// readImageTar refuses or one that holds member kinds the image tar never has. Returns why,
+// or an empty text when every member may be unpacked.
 QString unsafeTarMember(QIODevice& tar);
 
 } // namespace tk::multiboot

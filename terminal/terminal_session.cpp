@@ -68,7 +68,7 @@ void TerminalSession::onLost()
 
 void TerminalSession::TnEmulVT1DataAvailable(const QByteArray& chunk)
 {
-    const QByteArray shown = m_login.withoutPasswordEcho(chunk, m_host.password().toLatin1());
+    const QByteArray shown = m_login.withoutPasswordEcho(chunk, m_host.password().toUtf8());
     const QList<AutoLogin::Answer> answers = m_login.inspect(shown);
     m_screen.write(shown);
     for (AutoLogin::Answer a : answers)
@@ -80,11 +80,11 @@ void TerminalSession::answer(AutoLogin::Answer answer)
     switch (answer) {
     case AutoLogin::Answer::UserName:
         m_host.TkDebug(QStringLiteral("Terminal: user name sent"));
-        sendToBox(m_host.loginName().toLatin1() + '\r');
+        sendToBox(m_host.loginName().toUtf8() + '\r');
         break;
     case AutoLogin::Answer::Password:
         m_host.TkDebug(QStringLiteral("Terminal: password sent"));
-        sendToBox(m_host.password().toLatin1() + '\r');
+        sendToBox(m_host.password().toUtf8() + '\r');
         break;
     case AutoLogin::Answer::Refused:
         m_host.TkDebug(QStringLiteral("Terminal: the box refused the login"));
@@ -97,7 +97,7 @@ void TerminalSession::answer(AutoLogin::Answer answer)
             || StartDir.contains(QChar(0)))
             break;
         m_host.TkDebug(QStringLiteral("Terminal: logged in, changing to ") + StartDir);
-        sendToBox("cd " + shellQuote(StartDir).toLatin1() + '\r');
+        sendToBox("cd " + shellQuote(StartDir).toUtf8() + '\r');
         followFolder(StartDir);
         break;
     }

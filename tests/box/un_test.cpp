@@ -79,7 +79,6 @@ TEST_F(UnTest, UnpacksBothPartsIntoTheImageFolder)
 {
     upload("/hdd", kCramfs, kSquashfs);
     fs::create_directories(box->path("/hdd/tkboot/Old-One/stale"));
-    box->run("mkdir -p /hdd/tkboot/My-Image/stale");  // an earlier image of that name goes
 
     auto r = box->run("/hdd/un tkboot/My-Image /hdd");
     EXPECT_EQ(r.output, "--- DD\n--- CPY\n--- UNC\n--- INI\n--- DONE!\n") << r.errors;
@@ -94,9 +93,29 @@ TEST_F(UnTest, UnpacksBothPartsIntoTheImageFolder)
     EXPECT_EQ(read(f + "/etc/init.d/rcS_original"), read(f + "/etc/init.d/rcS"));
     EXPECT_FALSE(exists(f + "/root/platform/kernel/os"));
     EXPECT_FALSE(exists(f + "/.hidden"));
-    EXPECT_FALSE(exists(f + "/stale"));
     EXPECT_TRUE(exists("/hdd/tkboot/Old-One/stale"));
     expectScratchGone("/hdd");
+}
+
+TEST_F(UnTest, AFolderOfThatNameIsKept)
+{
+    // The user's own folder, or a link to one elsewhere on the device.
+    for (const bool link : {false, true}) {
+        fs::remove_all(box->path("/hdd/tkboot/Mine"));
+        fs::create_directories(box->path("/hdd/elsewhere/keep"));
+        if (link)
+            fs::create_symlink("/hdd/elsewhere", box->path("/hdd/tkboot/Mine"));
+        else
+            fs::create_directories(box->path("/hdd/tkboot/Mine/keep"));
+        upload("/hdd", kCramfs, kSquashfs);
+
+        auto r = box->run("/hdd/un tkboot/Mine /hdd");
+        EXPECT_EQ(r.output, "*** ERROR exists\n") << link << r.errors;
+        EXPECT_EQ(fs::is_symlink(box->path("/hdd/tkboot/Mine")), link);
+        EXPECT_TRUE(link || exists("/hdd/tkboot/Mine/keep"));
+        EXPECT_TRUE(exists("/hdd/elsewhere/keep")) << link;
+        expectScratchGone("/hdd");
+    }
 }
 
 TEST_F(UnTest, ImageWithoutVarInitKeepsItsVar)

@@ -249,8 +249,8 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     ASSERT_TRUE(unzip.Extract());
     EXPECT_FALSE(unzip.HadProblems());
     EXPECT_EQ(header->size, QFileInfo(dir.filePath(QStringLiteral("out/imgbkp"))).size());
-    EXPECT_FALSE(exists("/hdd/img"));
-    EXPECT_FALSE(exists("/mnt/usb/img"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_TRUE(people.told.isEmpty());
 
@@ -285,8 +285,8 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     // Rescanned, and the new image is the default.
     EXPECT_EQ(page->state().images, (QStringList{"stick", "alpha", "copy"}));
     EXPECT_EQ(fileBytes(box->path("/var/etc/tkboot.cfg")), QByteArray("1.0\ncopy\nyes\nyes\n"));
-    EXPECT_FALSE(exists("/hdd/img.tar"));
-    EXPECT_FALSE(exists("/mnt/usb/img.tar"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
 }
 
@@ -368,7 +368,7 @@ TEST_F(ImageBackupE2E, UnknownSizesAndAnEmptyTarRestoreWithoutAPercentage)
         for (const auto& [path, what] : treeOf(box->path("/mnt/usb/tkboot/" + c.name.toStdString())))
             entries.insert(path);
         EXPECT_EQ(entries, c.entries);
-        EXPECT_FALSE(exists("/hdd/img.tar"));
+        EXPECT_FALSE(exists("/hdd/tkbackup"));
         EXPECT_EQ(fileBytes(box->path("/var/etc/tkboot.cfg")), QByteArray("1.0\nFlashImage\nyes\nyes\n"));
     }
 }
@@ -386,27 +386,153 @@ TEST_F(ImageBackupE2E, ATarThatFailsOnTheBoxIsToldAndRemoved)
     ASSERT_EQ(people.told.size(), 1);
     EXPECT_TRUE(people.told[0].text.contains(QLatin1String("tar on the box failed"))) << people.told[0].text.toStdString();
     EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
-    EXPECT_FALSE(exists("/hdd/img.tar"));
-    EXPECT_FALSE(exists("/hdd/tkboot/beta/go"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists("/hdd/tkboot/beta")); // the half-made folder goes
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_EQ(program->connection().state().TarPhase, 0);
 }
 
 TEST_F(ImageBackupE2E, AFailedTarIsToldWithoutTheFinishedMessageAndLeavesNoTar)
 {
-    // Something in the tar's way: tar cannot write its archive.
-    fs::create_directories(box->path("/hdd/img/in-the-way"));
+    // The user's own folder where the tar went before.
+    write("/hdd/img/mine.txt", "mine\n");
+    // The image folder goes just before tar starts in it.
+    program->connection().parser().lineObserver = [this](const std::string& line) {
+        if (line.find("ls -1R") != std::string::npos)
+            fs::remove_all(box->path(kAlpha));
+    };
 
     backUpAlpha();
 
+    program->connection().parser().lineObserver = nullptr;
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages()[0].startsWith(QLatin1String("T-183")));
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("tar on the box failed (exit status 1)"));
+    EXPECT_TRUE(people.told[0].text.startsWith(QLatin1String("tar on the box failed (exit status ")))
+        << people.told[0].text.toStdString();
     EXPECT_FALSE(QFile::exists(archive));
-    EXPECT_FALSE(exists("/hdd/img"));
+    EXPECT_EQ(fileBytes(box->path("/hdd/img/mine.txt")), QByteArray("mine\n"));
+    std::set<std::string> top;
+    for (const auto& e : fs::directory_iterator(box->path("/hdd")))
+        top.insert(e.path().filename().string());
+    EXPECT_EQ(top, (std::set<std::string>{"img", "lost+found", "tkboot"}));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_EQ(program->connection().state().TarPhase, 0);
+}
+
+TEST_F(ImageBackupE2E, TheBackupsScratchFolderIsMadeAfreshAndAFolderInItsWayKept)
+{
+    write("/hdd/img/mine.txt", "mine\n");
+    write("/hdd/tkbackup/mine.txt", "also mine\n");
+
+    backUpAlpha();
+
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.contains(QLatin1String("\"/hdd/tkbackup\" is in the way"))) << people.told[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_EQ(fileBytes(box->path("/hdd/tkbackup/mine.txt")), QByteArray("also mine\n"));
+
+    // Without it, the backup works and leaves the user's folders as they were.
+    fs::remove_all(box->path("/hdd/tkbackup"));
+    people.told.clear();
+    people.asked.clear();
+    backUpAlpha();
+
+    EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(fileBytes(box->path("/hdd/img/mine.txt")), QByteArray("mine\n"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+}
+
+TEST_F(ImageBackupE2E, TheRestoresTarKeepsOffTheUsersFiles)
+{
+    // The user's own file where the tar went before; a folder in the way of the scratch folder.
+    write("/hdd/img.tar", "mine\n");
+    form().CB_smartCopy->setChecked(false);
+    const QString made = archiveOf(pythonTar(QStringLiteral("add('./etc/init.d/rcS')")));
+    struct Case {
+        bool inTheWay;
+        QString told;
+    };
+    for (const Case& c : {Case{true, QStringLiteral("\"/hdd/tkbackup\" is in the way")}, Case{false, QString()}}) {
+        if (c.inTheWay)
+            write("/hdd/tkbackup/mine.txt", "also mine\n");
+        else
+            fs::remove_all(box->path("/hdd/tkbackup"));
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {Question::ResultYes, Question::ResultOk};
+        NameTyper typer(form(), {"beta"});
+        DevicePresser chooser(form(), {form().DeviceForm->SpeedButton1});
+
+        page->Multiboot_Restore(made);
+
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+            EXPECT_TRUE(exists("/mnt/usb/tkboot/beta/etc/init.d/rcS"));
+            EXPECT_FALSE(exists("/hdd/tkbackup"));
+        } else {
+            ASSERT_EQ(people.told.size(), 1);
+            EXPECT_TRUE(people.told[0].text.contains(c.told)) << people.told[0].text.toStdString();
+            EXPECT_EQ(fileBytes(box->path("/hdd/tkbackup/mine.txt")), QByteArray("also mine\n"));
+        }
+        EXPECT_EQ(fileBytes(box->path("/hdd/img.tar")), QByteArray("mine\n"));
+        EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(ImageBackupE2E, AFolderMadeAfterTheScanIsNotRestoredInto)
+{
+    write("/hdd/tkboot/beta/precious.txt", "mine\n");
+    people.answers = {Question::ResultYes, Question::ResultOk};
+    NameTyper typer(form(), {"beta"});
+    DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+
+    page->Multiboot_Restore(archiveOf(pythonTar(QStringLiteral("add('./precious.txt')\nadd('./etc/init.d/rcS')"))));
+
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told[0].text, QStringLiteral("\"/hdd/tkboot/beta\" is already on the device."));
+    EXPECT_EQ(fileBytes(box->path("/hdd/tkboot/beta/precious.txt")), QByteArray("mine\n"));
+    EXPECT_FALSE(exists("/hdd/tkboot/beta/etc"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+}
+
+TEST_F(ImageBackupE2E, NothingIsWrittenThroughALinkTheTarPutInPlace)
+{
+    // Links a tar may hold (none lead a member outside): to a folder and a file of the running
+    // system, to a folder on the device outside the image.
+    fs::create_directories(box->path("/hdd/outside"));
+    write("/hdd/outside/mine.txt", "mine\n");
+    write("/var/etc/victim", "victim\n");
+    const QString cases[] = {
+        QStringLiteral("add('./bin/CJ_', tarfile.SYMTYPE, '/var/tuxbox/config/enigma')\nadd('./etc/init.d/rcS')"),
+        QStringLiteral("add('./bin/x')\nadd('./etc/init.d/rcS', tarfile.SYMTYPE, '/var/etc/victim')"),
+        QStringLiteral("add('./bin', tarfile.SYMTYPE, '/hdd/outside')\nadd('./etc/init.d/rcS')"),
+        QStringLiteral("add('./etc', tarfile.SYMTYPE, '/var/etc')"),
+        QStringLiteral("add('./etc/init.d/rcS')\nadd('./imagename', tarfile.SYMTYPE, '/var/etc/victim')"),
+    };
+    ASSERT_TRUE(form().CB_smartCopy->isChecked());
+    for (const QString& members : cases) {
+        const auto var = treeOf(box->path("/var"));
+        const auto outside = treeOf(box->path("/hdd/outside"));
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {Question::ResultYes, Question::ResultOk};
+        NameTyper typer(form(), {"beta"});
+        DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+
+        page->Multiboot_Restore(archiveOf(pythonTar(members)));
+
+        EXPECT_EQ(treeOf(box->path("/var")), var) << members.toStdString();
+        EXPECT_EQ(treeOf(box->path("/hdd/outside")), outside) << members.toStdString();
+        ASSERT_EQ(people.told.size(), 1) << members.toStdString();
+        EXPECT_TRUE(people.told[0].text.contains(QLatin1String("is a link"))) << people.told[0].text.toStdString();
+        EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
+        EXPECT_FALSE(exists("/hdd/tkboot/beta")) << members.toStdString();
+        EXPECT_FALSE(exists("/hdd/tkbackup"));
+        EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+    }
 }
 
 TEST_F(ImageBackupE2E, TheBoxDyingDuringTheTarEndsWithTheLostConnection)

@@ -116,6 +116,33 @@ TEST_F(ImageFolderE2E, LogoForAVanishedImageFailsAndMakesNoFolder)
     EXPECT_FALSE(program->connection().inOperation());
 }
 
+TEST_F(ImageFolderE2E, LogoGoesThroughNoLinkTheImageHolds)
+{
+    // Links an image may hold: its root to a folder of the running system, its kernel folder to
+    // a folder on the device outside the image, the logo itself to a file outside.
+    put("/hdd/outside/bild", "the user's own");
+    put("/var/etc/bild", "settings");
+    const char* links[] = {"root:/var/etc", "root/platform/kernel:/hdd/outside", "root/platform/kernel/bild:/hdd/outside/bild"};
+    for (const char* link : links) {
+        const std::string where = std::string(link).substr(0, std::string(link).find(':'));
+        const std::string to = std::string(link).substr(where.size() + 1);
+        namespace fs = std::filesystem;
+        fs::remove_all(box->path("/hdd/tkboot/alpha/root"));
+        fs::create_directories(box->path("/hdd/tkboot/alpha/root/platform/kernel"));
+        fs::remove_all(box->path("/hdd/tkboot/alpha/" + where));
+        fs::create_symlink(to, box->path("/hdd/tkboot/alpha/" + where));
+        people.told.clear();
+        const QStringList said = giveLogo(1, kLogo);
+        ASSERT_EQ(said.size(), 1) << link;
+        EXPECT_TRUE(said[0].startsWith(form().GetStr(232))) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains(QLatin1String("is a link"))) << said[0].toStdString();
+        EXPECT_EQ(get("/hdd/outside/bild"), QByteArray("the user's own")) << link;
+        EXPECT_EQ(get("/var/etc/bild"), QByteArray("settings")) << link;
+        EXPECT_FALSE(std::filesystem::exists(box->path("/var/etc/platform"))) << link;
+        EXPECT_FALSE(program->connection().inOperation());
+    }
+}
+
 TEST_F(ImageFolderE2E, TerminalStartsInTheImageFolderOrInTheRootForTheRunningFlash)
 {
     struct Case {
@@ -140,6 +167,35 @@ TEST_F(ImageFolderE2E, TerminalStartsInTheImageFolderOrInTheRootForTheRunningFla
                                       QByteArray::number(c.list == form().LB_img) + "\r");
         const std::string made = c.folder.toStdString() + (c.folder.endsWith(u'/') ? "" : "/") + "here-" +
                                  std::to_string(c.row) + "-" + std::to_string(c.list == form().LB_img);
+        EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(box->path(made)); })) << made;
+        terminal->close();
+    }
+}
+
+TEST_F(ImageFolderE2E, TerminalDoesNotStartInAnImageFolderThatIsALink)
+{
+    std::filesystem::remove_all(box->path("/hdd/tkboot/alpha"));
+    std::filesystem::create_symlink("/var/etc", box->path("/hdd/tkboot/alpha"));
+    select(form().LB_img, 1);
+    form().TelnetHereSB->click();
+
+    EXPECT_EQ(messages(), QStringList{"\"/hdd/tkboot/alpha\" is a link: the program does not go through it"});
+    const TTelnetForm* terminal = telnetFormOf(form());
+    EXPECT_TRUE(terminal == nullptr || !terminal->isVisible());
+    EXPECT_FALSE(program->connection().inOperation());
+}
+
+TEST_F(ImageFolderE2E, TerminalStartsInFoldersWithNamesBeyondAscii)
+{
+    // Names the program makes, as the box holds them: UTF-8.
+    for (const char* name : {"\xc3\xa9t\xc3\xa9", "\xe6\x97\xa5"}) {
+        put(std::string("/hdd/tkboot/") + name + "/imagename", QByteArray(name) + '\n');
+        openTerminal(form(), QStringLiteral("/hdd/tkboot/") + QString::fromUtf8(name));
+        TTelnetForm* terminal = telnetFormOf(form());
+        ASSERT_NE(terminal, nullptr);
+        ASSERT_TRUE(waitFor([&] { return terminal->session().AutoLoginDone(); }));
+        terminal->session().sendToBox("touch ./here\r");
+        const std::string made = std::string("/hdd/tkboot/") + name + "/here";
         EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(box->path(made)); })) << made;
         terminal->close();
     }

@@ -301,6 +301,62 @@ TEST_F(ImageInstallE2E, AnUnpackThatDoesNotEndWithItsEndLineFailsWithoutARescan)
     }
 }
 
+TEST_F(ImageInstallE2E, AFolderMadeAfterTheScanIsKept)
+{
+    start(30000, {"victim", "victim"});
+    const QString img = image("fw.img");
+    // Made after the scan, under the name given and under the same name in other letters.
+    for (const char* folder : {"/hdd/tkboot/victim", "/hdd/tkboot/VICTIM"}) {
+        SCOPED_TRACE(folder);
+        write(std::string(folder) + "/precious.txt", "mine\n");
+        people.asked.clear();
+        people.answers = {Question::ResultYes};
+
+        drop(img);
+
+        EXPECT_EQ(get(std::string(folder) + "/precious.txt"), QByteArray("mine\n"));
+        ASSERT_EQ(messages().size(), 2);
+        EXPECT_EQ(messages()[1], QStringLiteral("T-122\r\"/hdd/tkboot/victim\" is already on the device"));
+        for (const char* gone : {"/hdd/img", "/hdd/un", "/hdd/unc", "/hdd/sqsh.tmp"})
+            EXPECT_FALSE(exists(gone)) << gone;
+        expectIdleAndClean();
+        fs::remove_all(box->path(folder));
+    }
+}
+
+TEST_F(ImageInstallE2E, AFailedInstallLeavesNothingOnTheDeviceOrNamesWhatStayed)
+{
+    start(30000, {"fw.img", "fw.img"});
+    const QString img = image("fw.img");
+    struct Case {
+        const char* label;
+        std::string breakBox; // run in the box before the drop
+        QString message;
+    };
+    const Case cases[] = {
+        // un cannot start: what was uploaded goes.
+        {"un cannot start", "mount -o remount,noexec /hdd",
+         "T-122\rThe unpack script ended before it had made the image folder."},
+        // A folder the program cannot remove from: it names what stayed.
+        {"cannot remove", "mount -o remount,noexec /hdd && mkdir -p /hdd/sqsh.tmp/x",
+         "T-122\rThe unpack script ended before it had made the image folder.\rLeft on the device: /hdd/sqsh.tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(box->run(c.breakBox).status, 0);
+        people.asked.clear();
+        people.answers = {Question::ResultYes};
+
+        drop(img);
+
+        EXPECT_EQ(messages(), (QStringList{"T-26 \"fw.img\"?", c.message}));
+        for (const char* gone : {"/hdd/img", "/hdd/un", "/hdd/unc"})
+            EXPECT_FALSE(exists(gone)) << gone;
+        expectIdleAndClean();
+        box->run("mount -o remount,exec /hdd; rm -rf /hdd/sqsh.tmp");
+    }
+}
+
 TEST_F(ImageInstallE2E, TheBoxDyingDuringTheUnpackEndsWithTheLostConnection)
 {
     start(30000, {"fw.img"});

@@ -479,14 +479,15 @@ TEST_F(MultibootE2E, RenameMovesTheFolderAndRewritesItsNameFile)
     TK_REQUIRE_FAKEBOX();
     startScanned();
     // The default image: the configuration follows the new name. The first names offered
-    // are refused: another image's name in other letter case, a hidden name, nothing.
-    NameTyper typer(form(), {"ALPHA", ".hidden", "  ", "-n new_name"});
+    // are refused: another image's name in other letter case, a hidden name, nothing, a name of
+    // 32 bytes (the loader lists 31).
+    NameTyper typer(form(), {"ALPHA", ".hidden", "  ", QString(16, QChar(0xe4)), "-n new_name"});
     form().LB_img->setCurrentRow(2);
 
     form().SBrinomina->click();
 
     EXPECT_EQ(typer.offered.value(0), QStringLiteral("beta"));
-    EXPECT_EQ(messages(), (QStringList{"T-121", kHiddenNameText}));
+    EXPECT_EQ(messages(), (QStringList{"T-121", kHiddenNameText, tooLongNameText()}));
     EXPECT_FALSE(exists("/hdd/tkboot/beta"));
     EXPECT_EQ(get("/hdd/tkboot/-n-new-name/imagename"), QByteArray("-n-new-name\n"));
     EXPECT_EQ(imageList(), (QStringList{"stick", "-n-new-name", "alpha"})); // as the box lists them

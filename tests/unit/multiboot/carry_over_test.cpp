@@ -44,6 +44,7 @@ TEST(CarryOver, CommandsQuoteTheImageFolder)
     const QString bin = QStringLiteral("'/hdd/tkboot/It'\\''s-mine/bin/");
     EXPECT_EQ(commands, (QStringList{
                             "chmod 755 " + bin + "CJ_merge'",
+                            "rm -rf " + bin + "CJ_'",
                             "mkdir " + bin + "CJ_'",
                             "cp /var/tuxbox/config/enigma/config " + bin + "CJ_old'",
                             "cp /var/tuxbox/config/enigma/* /var/tuxbox/config/enigma/*.* " + bin + "CJ_/'",

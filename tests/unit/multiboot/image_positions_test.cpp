@@ -29,6 +29,10 @@ TEST(ImagePositions, ListingsGiveTheImageListAndThePositions)
         {"running image on the stick", {"s1", "s2"}, {"h1"}, "h1", "s2", {"s1", "s2", "h1"}, 2, 3, 2},
         {"names that cannot be acted on are skipped", {"", ".", "..", "ok", "a\rb", "tab\tname", "dash-and_under"},
          {"x\x7f"}, "ok", "dash-and_under", {"ok", "dash-and_under"}, 2, 1, 2},
+        // The prompt in a name would end every wait on its command line; ls writes "?" for a
+        // line end (or another character it cannot print), so that name is not the folder's.
+        {"names with the prompt or the listing's stand-in are skipped", {"aTK>b", "TK>", "new?line", "?"},
+         {"TK", "K>", "ok"}, "ok", "TK", {"TK", "K>", "ok"}, 0, 3, 1},
     };
     for (const ScanCase& c : cases) {
         QStringList images;

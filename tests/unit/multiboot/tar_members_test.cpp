@@ -1,5 +1,7 @@
-// Image tars made by Python's tarfile module in its three formats, good and hostile.
+// The check of image tars, good and hostile ones (crafted_tar.h makes them).
 #include "multiboot/tar_members.h"
+
+#include "crafted_tar.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -11,40 +13,19 @@
 namespace tk::multiboot {
 namespace {
 
-// The members an image tar holds, added by `script` with these helpers.
-const char kPrelude[] = R"(
-import io, sys, tarfile
-out = tarfile.open(sys.argv[1], 'w', format={'gnu': tarfile.GNU_FORMAT, 'pax': tarfile.PAX_FORMAT,
-                                             'ustar': tarfile.USTAR_FORMAT}[sys.argv[2]])
-def add(name, kind=tarfile.REGTYPE, data=b'', link=''):
-    i = tarfile.TarInfo(name)
-    i.type = kind
-    i.linkname = link
-    i.size = len(data) if kind == tarfile.REGTYPE else 0
-    out.addfile(i, io.BytesIO(data) if kind == tarfile.REGTYPE else None)
-def folder(name): add(name, tarfile.DIRTYPE)
-def symlink(name, to): add(name, tarfile.SYMTYPE, link=to)
-def hardlink(name, to): add(name, tarfile.LNKTYPE, link=to)
-)";
-
 class TarMembers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        if (!testing::haveCraftedTars())
             GTEST_SKIP() << "python3 is missing";
     }
-    // The tar `script` writes in `format`.
     QByteArray tar(const char* script, const char* format = "gnu")
     {
-        const QString file = dir.filePath(QStringLiteral("t.tar"));
-        QProcess python;
-        python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(kPrelude) + script +
-                                                 QStringLiteral("\nout.close()\n"), file, QString::fromLatin1(format)});
-        EXPECT_TRUE(python.waitForFinished(30000));
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        QString error;
+        const QByteArray bytes = testing::craftedTar(dir.path(), script, format, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return bytes;
     }
     static QString check(QByteArray bytes)
     {
@@ -105,6 +86,26 @@ TEST_F(TarMembers, MembersThatLeaveTheFolderAreRefused)
         {"add('./a\\nTK> b')", "gnu", "holds a control character"},
         {"add('./TK>')", "gnu", "holds the box's prompt"},
         {"add('./v', tarfile.GNUTYPE_SPARSE)", "gnu", "of a kind the image tar never holds"},
+        // The box's tar reads on past a lone zero block.
+        {"add('./a')\nzero()\nhardlink('./bin/CJ_merge', '/hdd/recording.ts')", "gnu",
+         "the target of hard link \"/hdd/recording.ts\" has an absolute name"},
+        // It joins the prefix to the name under the GNU magic too.
+        {"symlink('lnk', '/etc')\nraw('y', prefix='lnk', magic=GNU)", "gnu", "\"lnk/y\" lies at or below the symbolic link"},
+        {"raw('passwd', prefix='../../../var/etc', magic=GNU)", "gnu", "leads out of the image folder"},
+        {"symlink('lnk', '/etc')\nraw('y', prefix='lnk')", "ustar", "\"lnk/y\" lies at or below the symbolic link"},
+        // A file without data that names a link target is a hard link to it.
+        {"raw('./g', link='/hdd/recording.ts')", "gnu", "the target of hard link \"/hdd/recording.ts\" has an absolute name"},
+        {"raw('./f', kind='6', link='../x')", "gnu", "the target of hard link \"../x\" leads out"},
+        // Long names and pax paths go by their last record, and every name the member has is checked.
+        {"raw('././@LongLink', kind='L', size=6, data=b'a/../\\0')\nraw('././@LongLink', kind='L', size=2, data=b'b\\0')\nadd('c')",
+         "gnu", "\"a/../\" leads out"},
+        {"symlink('s', '/etc')\nraw('././@LongLink', kind='L', size=4, data=b's/x\\0')\nadd('ok')", "gnu",
+         "\"s/x\" lies at or below the symbolic link \"s\""},
+        // What the box's tar reads differently from other tars, or fails on, is refused.
+        {"raw('', prefix='pre')", "gnu", "has no name of its own"},
+        {"raw('old', magic=V7)", "gnu", "a header without the ustar mark"},
+        {"raw('././@LongLink', kind='L', size=4, data=b'abc\\0')\nzero()\nadd('x')", "gnu", "a long name before an end block"},
+        {"raw('./x', kind='x', size=13, data=b'10 path=a\\nxx\\n')\nadd('x')", "pax", "a bad pax header"},
     };
     for (const Case& c : cases) {
         const QString why = check(tar(c.script, c.format));
