@@ -1,6 +1,8 @@
 #include "box_connection.h"
 
 #include "box_address.h"
+#include "box_marker.h"
+#include "line_watch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,8 +90,10 @@ bool BoxConnection::WaitPrompt(int timeoutMs)
         pass(kPromptPassMs);
         if (m_state.PromptSeen)
             return true;
-        if (timeoutMs != 0 && m_elapsedMs() - start > timeoutMs)
-            return false; // a negative limit makes one pass
+        if (timeoutMs != 0 && m_elapsedMs() - start > timeoutMs) {
+            m_outOfStep = true; // its prompt is still owed
+            return false;       // a negative limit makes one pass
+        }
         if (timeoutMs == 0 && unlimitedWaitMustEnd()) {
             m_host.TkDebug("prompt wait ended: connection to the box lost");
             throw ConnectionLost();
@@ -123,6 +127,7 @@ int BoxConnection::TELNETConnect()
 {
     m_state.LoginStep = 1;
     m_state.LoggingIn = true;
+    m_outOfStep = false;
     m_state.LoggedIn = false;
     const QString address = m_host.boxAddress();
     if (!isPlainBoxAddress(address))
@@ -218,8 +223,43 @@ void BoxConnection::TelnetString(const QString& text, bool addCR)
 
 void BoxConnection::sendCommand(const QString& command)
 {
+    keepInStep();
     TelnetString(command, true);
     WaitPrompt(0);
+}
+
+void BoxConnection::bringIntoStep()
+{
+    // The shell runs what it is sent in order: once the marker's line and the prompt behind
+    // it have come, every earlier command has ended and printed its prompt.
+    const std::string tag = "TK_STEP" + std::to_string(++m_markers) + "=";
+    bool marked = false;
+    bool promptBehind = false;
+    const LineWatch watch(m_parser, [&](const std::string& line) {
+        if (marked)
+            promptBehind = promptBehind || line.find("TK>") != std::string::npos;
+        else
+            marked = markerStatusIn(line, tag).has_value();
+    });
+    TelnetString(withMarker({}, tag), true);
+    waitUntil([&] { return promptBehind; }, kPromptPassMs);
+    m_outOfStep = false;
+    m_promptsWhenInStep = m_state.PromptCount;
+}
+
+void BoxConnection::keepInStep()
+{
+    if (m_outOfStep)
+        bringIntoStep();
+}
+
+void BoxConnection::startProgram(const QString& commandLine)
+{
+    bringIntoStep();
+    if (m_host.closeRequested())
+        throw ConnectionLost();
+    m_state.PromptSeen = false;
+    TelnetString(commandLine, true);
 }
 
 // ---- box files ----
@@ -275,22 +315,15 @@ void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs, bool
         return;
     bool removed = false;
     if (m_telnet.isOpen() && !m_telnet.isLost()) {
-        static const std::string doneLine = "TK_REMOVED";
-        LineParser& parser = m_parser;
-        const auto previous = parser.lineObserver;
-        parser.lineObserver = [&](const std::string& line) {
-            if (previous)
-                previous(line);
-            if (QString::fromStdString(line).trimmed().toStdString() == doneLine)
-                removed = true;
-        };
+        static constexpr std::string_view kTag = "TK_REMOVED=";
+        const LineWatch watch(m_parser, [&](const std::string& line) {
+            removed = removed || markerStatusIn(line, kTag).has_value();
+        });
         try {
             m_host.TkDebug("remove from the box: " + boxPaths.join(' '));
             if (interrupt)
                 m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
-            // The line is printed from two quoted halves: the shell's echo of the command line,
-            // which may reach the parser cut anywhere, never reads as the line itself.
-            TelnetString("rm -f " + boxPaths.join(' ') + "; echo TK_''REMOVED", true);
+            TelnetString(withMarker("rm -f " + boxPaths.join(' '), kTag), true);
             QElapsedTimer clock;
             clock.start();
             while (!removed && !clock.hasExpired(waitMs) && m_telnet.isOpen() && !m_telnet.isLost())
@@ -298,7 +331,8 @@ void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs, bool
         } catch (...) {
             // What could not be removed stays; the box's /tmp goes at its next start.
         }
-        parser.lineObserver = previous;
+        if (!removed)
+            m_outOfStep = true;
     }
     if (removed || !m_ftp.isConnected() || m_ftp.isBusy())
         return;
@@ -320,9 +354,12 @@ QString BoxConnection::webRequestCommandFor(const QString& path) const
 
 void BoxConnection::sendWebRequest(const QString& path, int waitMs)
 {
+    keepInStep();
     TelnetString(webRequestCommandFor(path), true);
     if (waitMs >= 0)
         WaitPrompt(waitMs);
+    else
+        m_outOfStep = true;
 }
 
 // ---- secrets ----

@@ -66,8 +66,23 @@ public:
     void TelnetString(const QString& text, bool addCR);
     // Waits for the prompt "TK>" for at most timeoutMs (0: no limit).
     bool WaitPrompt(int timeoutMs);
-    // A shell command run to its prompt: TelnetString with CR, WaitPrompt(0).
+    // A shell command run to its prompt: TelnetString with CR, WaitPrompt(0). When a wait
+    // before it ended on its time limit, the channel is brought into step first.
     void sendCommand(const QString& command);
+
+    // Brings the command channel into step: a marker line is asked for and awaited, with the
+    // prompt behind it, so that every prompt still owed by an earlier command (one whose wait
+    // ended on its time limit) has come. Ends like waitUntil.
+    void bringIntoStep();
+    // bringIntoStep when a wait since the last one ended before its prompt came.
+    void keepInStep();
+    bool outOfStep() const { return m_outOfStep; }
+    // Starts a box program whose end is awaited (er, re, bk): the channel is brought into
+    // step, then the command line goes out, unless the program is closing (ConnectionLost).
+    void startProgram(const QString& commandLine);
+    // The prompt has come back since the channel was last brought into step: the program
+    // started then has ended.
+    bool programEnded() const { return m_state.PromptCount != m_promptsWhenInStep; }
 
     // Pumps events until done() holds, in passes of at most sleepMs that end
     // as soon as something arrives; ends with ConnectionLost when the command
@@ -153,6 +168,9 @@ private:
     std::function<void(int)> m_waitForEvents;
     std::function<qint64()> m_elapsedMs;
     bool m_inOperation = false;
+    bool m_outOfStep = false;         // a prompt may still be owed
+    uint32_t m_promptsWhenInStep = 0; // PromptCount right after the last bringIntoStep
+    unsigned m_markers = 0;           // markers asked for on this connection
 };
 
 } // namespace tk

@@ -146,6 +146,8 @@ std::optional<std::string> LineParser::takeLineError()
 void LineParser::ProcessData(const std::string& line)
 {
     m_state.PromptSeen = contains(line, ShellPrompt);
+    if (m_state.PromptSeen)
+        ++m_state.PromptCount;
 
     if (m_state.LoggingIn)
         login(line);

@@ -14,6 +14,7 @@ namespace tk {
 struct RunState {
     // Command channel and login dialogue.
     bool PromptSeen = false;   // the last interpreted line contained "TK>"
+    uint32_t PromptCount = 0;  // lines with "TK>" interpreted, counted on (never reset)
     bool LoggingIn = false;    // the login dialogue runs
     bool LoggedIn = false;     // the login succeeded
     int32_t LoginStep = 0;     // 1 "login", 2 "Password", 3 any line, 4 result

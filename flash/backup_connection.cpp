@@ -23,18 +23,12 @@ QString visible(const std::string& line)
 
 } // namespace
 
-ConnectionForBackup::ConnectionForBackup(BoxConnection& connection) : m_conn(connection)
+ConnectionForBackup::ConnectionForBackup(BoxConnection& connection)
+    : m_conn(connection), m_watch(connection.parser(), [this](const std::string& line) { heard(line); })
 {
-    LineParser& parser = m_conn.parser();
-    m_previousObserver = parser.lineObserver;
-    parser.lineObserver = [this](const std::string& line) {
-        if (m_previousObserver)
-            m_previousObserver(line);
-        heard(line);
-    };
 }
 
-ConnectionForBackup::~ConnectionForBackup() { m_conn.parser().lineObserver = m_previousObserver; }
+ConnectionForBackup::~ConnectionForBackup() = default;
 
 void ConnectionForBackup::heard(const std::string& line)
 {
@@ -73,10 +67,9 @@ void ConnectionForBackup::sendCommand(const QString& line) { m_conn.sendCommand(
 
 void ConnectionForBackup::startCommand(const QString& line)
 {
-    m_conn.state().PromptSeen = false;
-    m_command = line;
+    m_conn.startProgram(line);
+    m_command = line; // its echo and what follows arrive in the waits after this
     m_said.clear();
-    m_conn.TelnetString(line, true);
 }
 
 void ConnectionForBackup::waitUntil(const std::function<bool()>& done)
@@ -107,7 +100,7 @@ int ConnectionForBackup::backupState() const { return m_conn.state().BackupState
 
 void ConnectionForBackup::setBackupState(int state) { m_conn.state().BackupState = state; }
 
-bool ConnectionForBackup::promptSeen() const { return m_conn.state().PromptSeen; }
+bool ConnectionForBackup::promptSeen() const { return m_conn.programEnded(); }
 
 void ConnectionForBackup::setTransfer(int expectedBytes, bool show)
 {

@@ -1,5 +1,6 @@
 #pragma once
 // The flash backup's box side: the program's box connection.
+#include "connection/line_watch.h"
 #include "flash/flash_backup.h"
 
 #include <string>
@@ -38,7 +39,7 @@ private:
     void heard(const std::string& line);
 
     BoxConnection& m_conn;
-    std::function<void(const std::string&)> m_previousObserver;
+    LineWatch m_watch;
     QString m_command;
     QStringList m_said;
 };

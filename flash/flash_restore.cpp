@@ -6,6 +6,7 @@
 #include "flash/restart_pause.h"
 #include "flash/restore_checks.h"
 #include "connection/box_connection.h"
+#include "connection/line_watch.h"
 #include "core/error_text.h"
 #include "shell/main_form.h"
 #include "core/people.h"
@@ -63,28 +64,6 @@ public:
 std::string pathOf(const QString& file) { return QFile::encodeName(file).toStdString(); }
 
 bool isEraseFailure(const std::string& line) { return line.find("ERASE FAILURE") != std::string::npos; }
-
-// Shows every box line to `watcher` while it lives (an observer installed before keeps
-// seeing them).
-class LineWatch {
-public:
-    LineWatch(LineParser& parser, std::function<void(const std::string&)> watcher)
-        : m_parser(parser), m_previous(parser.lineObserver)
-    {
-        parser.lineObserver = [this, watcher = std::move(watcher)](const std::string& line) {
-            if (m_previous)
-                m_previous(line);
-            watcher(line);
-        };
-    }
-    ~LineWatch() { m_parser.lineObserver = m_previous; }
-    LineWatch(const LineWatch&) = delete;
-    LineWatch& operator=(const LineWatch&) = delete;
-
-private:
-    LineParser& m_parser;
-    std::function<void(const std::string&)> m_previous;
-};
 
 } // namespace
 
@@ -172,9 +151,8 @@ void FlashRestore::restore(const QString& archivePath)
 
     window.showBar();
     window.setMessage(m_form.GetStr(kTextErasingJffs));
-    state.PromptSeen = false;
     failIfClosing();
-    m_conn.TelnetString(QStringLiteral("/tmp/re"), true);
+    m_conn.startProgram(QStringLiteral("/tmp/re"));
     m_re = Re::Writing;
     awaitRe(1);
     window.setMessage(m_form.GetStr(kTextWritingJffs));
@@ -246,14 +224,13 @@ void FlashRestore::awaitRe(int whilePhase)
 {
     RunState& state = m_conn.state();
     try {
-        m_conn.waitThroughClose([&] { return state.RestoreState != whilePhase || state.PromptSeen; },
-                                kWaitPassMs);
+        waitForRe([&] { return state.RestoreState != whilePhase || m_conn.programEnded(); });
     } catch (const ConnectionLost& lost) {
         throw RestoreFailed(QString::fromUtf8(lost.what()));
     }
-    if (state.RestoreState == -1 && isEraseFailure(state.RestoreErrorLine) && !state.PromptSeen)
+    if (state.RestoreState == -1 && isEraseFailure(state.RestoreErrorLine) && !m_conn.programEnded())
         letReFinishItsPartition(whilePhase);
-    if (state.PromptSeen || state.RestoreState == -1) // every other error line ends re
+    if (m_conn.programEnded() || state.RestoreState == -1) // every other error line ends re
         m_re = Re::Ended;
     if (state.RestoreState == whilePhase || state.RestoreState == -1)
         failUnlessReRuns();
@@ -270,12 +247,11 @@ void FlashRestore::letReFinishItsPartition(int whilePhase)
     const bool jffs = whilePhase <= 2;
     const QString eraseFailure = QString::fromStdString(state.RestoreErrorLine);
     try {
-        m_conn.waitThroughClose([&] { return state.PromptSeen || (jffs ? m_jffsWritten : m_rootWritten); },
-                                kWaitPassMs);
+        waitForRe([&] { return m_conn.programEnded() || (jffs ? m_jffsWritten : m_rootWritten); });
     } catch (const ConnectionLost& lost) {
         throw RestoreFailed(eraseFailure + '\r' + QString::fromUtf8(lost.what()));
     }
-    if (state.PromptSeen)
+    if (m_conn.programEnded())
         m_re = Re::Ended;
     else if (jffs)
         m_re = Re::WaitingForGoOn;
@@ -318,8 +294,22 @@ void FlashRestore::failUnlessReRuns()
     const RunState& state = m_conn.state();
     if (state.RestoreState == -1)
         throw RestoreFailed(QString::fromStdString(state.RestoreErrorLine));
-    if (state.PromptSeen && state.RestoreState < 5)
+    if (m_conn.programEnded() && state.RestoreState < 5)
         throw RestoreFailed(QStringLiteral("The restorer ended before it had finished."));
+}
+
+// A wait while re may write: neither a close request nor a box line that could not be
+// interpreted ends it, only `done` or the lost connection.
+void FlashRestore::waitForRe(const std::function<bool()>& done)
+{
+    for (;;) {
+        try {
+            m_conn.waitThroughClose(done, kWaitPassMs);
+            return;
+        } catch (const BoxLineError&) {
+            // Noted by the connection; re goes on whatever the line was.
+        }
+    }
 }
 
 } // namespace tk

@@ -11,6 +11,8 @@
 // fails only once re has written that partition to its end.
 #include <QString>
 
+#include <functional>
+
 class TForm1;
 
 namespace tk {
@@ -36,6 +38,7 @@ private:
     void awaitRe(int whilePhase);
     void failUnlessReRuns();
     void letReFinishItsPartition(int whilePhase);
+    void waitForRe(const std::function<bool()>& done);
     void failIfClosing();
     QString closedText() const;
     void clearBoxAfterFailure() noexcept;

@@ -156,10 +156,7 @@ void ImageFlash::flash(const QString& path)
     state.FlashEraseEnded = false;
     state.FlashWriteEnded = false;
     state.FlashErrorLine.clear();
-    state.PromptSeen = false;
-    if (m_form.CloseRequested) // the flash is not begun
-        throw ConnectionLost();
-    m_conn.TelnetString(QStringLiteral("/tmp/er"), true);
+    m_conn.startProgram(QStringLiteral("/tmp/er"));
     m_er = Er::Running;
     m_rows.setBold(m_form.LBL_step_4, true);
     awaitEr(state.FlashEraseEnded);
@@ -199,16 +196,24 @@ void ImageFlash::flash(const QString& path)
 }
 
 // Waits, showing er's percentage, until the phase has ended. er's fatal line, the prompt
-// coming back (er has ended) or the connection dropping ends the flash as failed. A close
-// request waits too: closing the connection now would end er halfway.
+// coming back after er was started (er has ended) or the connection dropping ends the flash
+// as failed. A close request waits too: closing the connection now would end er halfway; so
+// does a box line that could not be interpreted.
 void ImageFlash::awaitEr(const bool& phaseEnded)
 {
     RunState& state = m_conn.state();
     const auto failedOrEnded = [&] {
         m_conn.SetPercento(state.FlashPercent);
-        return phaseEnded || !state.FlashErrorLine.empty() || state.PromptSeen;
+        return phaseEnded || !state.FlashErrorLine.empty() || m_conn.programEnded();
     };
-    m_conn.waitThroughClose(failedOrEnded, kWaitPassMs);
+    for (;;) {
+        try {
+            m_conn.waitThroughClose(failedOrEnded, kWaitPassMs);
+            break;
+        } catch (const BoxLineError&) {
+            // Noted by the connection; er goes on whatever the line was.
+        }
+    }
     if (phaseEnded)
         return;
     m_er = Er::Ended; // every fatal line of er ends it

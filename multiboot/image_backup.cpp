@@ -245,6 +245,7 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
     });
     m_box.sendCommand(QStringLiteral("rm -f /tmp/tot*"));
 
+    m_box.bringIntoStep();
     s.TarLinesExpected = count > 0 ? count - 150 : 0;
     s.TarLinesSeen = 0;
     s.TarPhase = 1;

@@ -163,6 +163,7 @@ void ImageInstall::install(const QString& FileName)
         placeTransferLabel();
         m_rows.begin(m_form.MB_img2, m_form.MB_step2);
 
+        m_conn.bringIntoStep();
         s.InstallCode = 0;
         s.InstallPhase = 1;
         s.PromptSeen = false;

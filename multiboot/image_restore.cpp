@@ -189,6 +189,7 @@ void ImageRestore::unpack(const QString& image, const QString& tarPath)
     m_box.sendCommand(QStringLiteral("mkdir ") + shellQuote(image));
     m_box.sendCommand(QStringLiteral("cd ") + shellQuote(image));
 
+    m_box.bringIntoStep();
     RunState& s = m_box.state();
     s.TarLinesSeen = 0;
     s.TarPhase = 1;

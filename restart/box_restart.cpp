@@ -1,7 +1,7 @@
 #include "restart/box_restart.h"
 
 #include "core/people.h"
-#include "restart/line_watch.h"
+#include "connection/line_watch.h"
 #include "restart/restart_answers.h"
 #include "shell/tk_application.h"
 
@@ -90,9 +90,10 @@ void BoxRestart::RIAVVIA()
 // down), is a restart; otherwise rb's failure line or the shell's own answer.
 std::optional<QString> BoxRestart::startRb()
 {
+    m_connection.keepInStep(); // chmod's prompt, when its wait ended on its limit
     CommandAnswer answer(RbStatusTag);
     LineWatch watch(m_connection.parser(), [&answer](const std::string& line) { answer.line(line); });
-    m_connection.TelnetString(withStatus(RbBoxPath, RbStatusTag), true);
+    m_connection.TelnetString(withMarker(RbBoxPath, RbStatusTag), true);
     QElapsedTimer clock;
     clock.start();
     try {
@@ -139,6 +140,7 @@ void BoxRestart::RIAVVIASOFT(bool connected)
 // the shell's answer.
 std::optional<QString> BoxRestart::sendRebootRequest()
 {
+    m_connection.keepInStep();
     CommandAnswer answer(WebRequestStatusTag);
     QString wgetError;
     LineWatch watch(m_connection.parser(), [&](const std::string& line) {
@@ -146,7 +148,7 @@ std::optional<QString> BoxRestart::sendRebootRequest()
         if (auto w = wgetErrorIn(line))
             wgetError = *w;
     });
-    m_connection.TelnetString(withStatus(m_connection.webRequestCommandFor(RebootPath), WebRequestStatusTag), true);
+    m_connection.TelnetString(withMarker(m_connection.webRequestCommandFor(RebootPath), WebRequestStatusTag), true);
     m_connection.WaitPrompt(3000);
     if (!answer.status() || *answer.status() == 0)
         return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "shell/wait_form.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -243,6 +244,22 @@ TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
     ASSERT_EQ(people.told.size(), 1);
     EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rconnection to the box lost."));
     EXPECT_EQ(people.asked.size(), 1);
+    expectClosedDown();
+}
+
+// The box's web interface answers later than the program waits for it: the prompt owed by
+// the standby request must not be taken for re's end.
+TEST_F(SlowBoxFlashRestoreE2E, LateStandbyAnswerDoesNotCutTheRestoreShort)
+{
+    ASSERT_EQ(box->run("echo 5 > /etc/tksim/web_delay_s").status, 0);
+    form().StandByCheckBox->setChecked(true);
+    dropAndConfirm(backup);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
     expectClosedDown();
 }
 

@@ -275,6 +275,17 @@ TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)
     expectTmpClear();
 }
 
+// The box's web interface answers later than the program waits for it: the prompts owed by
+// the standby request and the TV message must not be taken for er's end.
+TEST_F(SlowBoxImageFlashE2E, LateWebAnswersDoNotCutTheFlashShort)
+{
+    ASSERT_EQ(box->run("echo 5 > /etc/tksim/web_delay_s").status, 0);
+    form().StandByCheckBox->setChecked(true);
+    dropAndConfirm(image);
+    expectFlashed();
+    EXPECT_EQ(box->webLog().size(), 2u);
+}
+
 // Closing the program while er writes would hang up its terminal and end it halfway: the
 // flash goes on to its end, then the window closes.
 TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesWaitsForTheFlash)

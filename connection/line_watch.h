@@ -3,7 +3,7 @@
 // before the line parser interprets it. An observer that was installed before
 // keeps seeing every line and is put back when the watch ends.
 
-#include "connection/line_parser.h"
+#include "line_parser.h"
 
 #include <functional>
 #include <string>
