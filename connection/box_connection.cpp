@@ -50,7 +50,7 @@ BoxConnection::BoxConnection(ConnectionHost& host, QObject* parent)
       m_elapsedMs([clock = startedClock()] { return clock.elapsed(); })
 {
     m_telnet.setTermType("VT100");
-    m_telnet.setAnswerCursorQueries(true);
+    m_telnet.answerCursorQueriesAfter(QByteArrayLiteral("TK>"));
     connect(&m_telnet, &TelnetConnection::dataAvailable, this, &BoxConnection::TnCnx1DataAvailable);
     connect(&m_ftp, &FtpClient::connected, this, &BoxConnection::IdFTP1Connected);
     connect(&m_ftp, &FtpClient::disconnected, this, &BoxConnection::IdFTP1Disconnected);

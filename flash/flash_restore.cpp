@@ -5,6 +5,7 @@
 #include "flash/flash_backup.h"
 #include "flash/restart_pause.h"
 #include "flash/restore_checks.h"
+#include "flash/step_context.h"
 #include "connection/box_connection.h"
 #include "connection/line_watch.h"
 #include "core/error_text.h"
@@ -85,11 +86,15 @@ void FlashRestore::run(const QString& archivePath)
     window.open(m_form.GetStr(kTextRestoreTitle), m_form.GetStr(kTextPleaseWait));
     QString failure;
     bool finished = false;
+    bool refused = false; // told with "nothing has been written" already
     try {
         if (m_conn.TempDirAndConnect(0)) {
             restore(archivePath);
             finished = true;
         }
+    } catch (const BackupRefused& error) {
+        failure = error.text();
+        refused = true;
     } catch (const Error& error) {
         failure = error.text();
     } catch (const std::exception& error) {
@@ -97,6 +102,10 @@ void FlashRestore::run(const QString& archivePath)
     }
     if (!failure.isEmpty() && m_form.CloseRequested && !closedText().isEmpty())
         failure = RestoreFailed(closedText()).text();
+    else if (!failure.isEmpty() && !refused)
+        if (const QString left = flashStateText(jffsState(), rootState(), QStringLiteral("restore the backup again"));
+            !left.isEmpty())
+            failure += '\r' + left;
 
     RunState& state = m_conn.state();
     state.ShowTransfer = false;
@@ -124,10 +133,16 @@ void FlashRestore::restore(const QString& archivePath)
     RunState& state = m_conn.state();
     TWAITform& wait = *m_form.WAITform;
     WaitFormBackupWindow window(wait);
-    m_jffsWritten = m_rootWritten = false;
+    m_jffsWritten = m_rootWritten = m_jffsBegun = m_rootBegun = m_goOnGiven = false;
+    m_jffsEraseFailed = m_rootEraseFailed = false;
     const LineWatch watch(m_conn.parser(), [this](const std::string& line) {
-        m_jffsWritten = m_jffsWritten || line.find("RejW END") != std::string::npos;
-        m_rootWritten = m_rootWritten || line.find("REBOOT") != std::string::npos;
+        const auto holds = [&line](const char* text) { return line.find(text) != std::string::npos; };
+        m_jffsBegun = m_jffsBegun || holds("RejX");
+        m_rootBegun = m_rootBegun || holds("RecX");
+        m_jffsWritten = m_jffsWritten || holds("RejW END");
+        m_rootWritten = m_rootWritten || holds("REBOOT");
+        m_jffsEraseFailed = m_jffsEraseFailed || holds("JFFS ERASE FAILURE");
+        m_rootEraseFailed = m_rootEraseFailed || holds("CRAMFS ERASE FAILURE");
     });
 
     window.setMessage(m_form.GetStr(kTextConnected));
@@ -139,15 +154,20 @@ void FlashRestore::restore(const QString& archivePath)
     unpack(archivePath);
 
     m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
-    const QString localRe = m_conn.writeResource(QStringLiteral("RE"), QStringLiteral("re"));
-    m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/re"));
-    m_conn.uploadResource(QStringLiteral("RB"), QStringLiteral("dt.2"), QStringLiteral("/tmp/rb"));
+    QString localRe;
+    doing<RestoreFailed>(QStringLiteral("Uploading the restorer to the box"), [&] {
+        localRe = m_conn.writeResource(QStringLiteral("RE"), QStringLiteral("re"));
+        m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/re"));
+        m_conn.uploadResource(QStringLiteral("RB"), QStringLiteral("dt.2"), QStringLiteral("/tmp/rb"));
+    });
     m_conn.sendCommand(QStringLiteral("chmod 755 /tmp/rb /tmp/re"));
 
     state.RestoreState = 1;
     state.RestoreErrorLine.clear();
     window.setMessage(m_form.GetStr(kTextTransfer));
-    upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg"), kJffsDumpSize);
+    doing<RestoreFailed>(QStringLiteral("Uploading the jffs2 partition's dump to the box"), [&] {
+        upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg"), kJffsDumpSize);
+    });
 
     window.showBar();
     window.setMessage(m_form.GetStr(kTextErasingJffs));
@@ -160,9 +180,12 @@ void FlashRestore::restore(const QString& archivePath)
     awaitRe(2);
     m_re = Re::WaitingForGoOn;
 
-    m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg"));
+    doing<RestoreFailed>(QStringLiteral("Removing the jffs2 partition's dump from the box"),
+                         [&] { m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg")); });
     window.setMessage(m_form.GetStr(kTextTransfer));
-    upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"), kRootDumpSize);
+    doing<RestoreFailed>(QStringLiteral("Uploading the root partition's dump to the box"), [&] {
+        upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"), kRootDumpSize);
+    });
     // The go-on signal lets re read /tmp/cimg: only once all of it is on the box, and only
     // while re still waits for it.
     if (m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")) != kRootDumpSize)
@@ -172,7 +195,9 @@ void FlashRestore::restore(const QString& archivePath)
 
     window.setMessage(m_form.GetStr(kTextErasingRoot));
     window.showBar();
-    m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc"));
+    m_goOnGiven = true; // from here re may read the root dump
+    doing<RestoreFailed>(QStringLiteral("Giving the restorer the go-on signal"),
+                         [&] { m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc")); });
     m_re = Re::Writing;
     awaitRe(3);
     window.setMessage(m_form.GetStr(kTextWritingRoot));
@@ -287,6 +312,27 @@ void FlashRestore::clearBoxAfterFailure() noexcept
 {
     if (m_re != Re::Writing)
         m_conn.removeBoxFiles(kBoxFiles, kCleanUpWaitMs, m_re != Re::Ended);
+}
+
+// How far re got with each partition, from its lines: a partition whose erase line came (or,
+// for the root partition, whose go-on signal was given to an re that may still run) and that
+// was not written to its end without an erase failure may be half written.
+PartitionState FlashRestore::jffsState() const
+{
+    if (m_jffsWritten && !m_jffsEraseFailed)
+        return PartitionState::Written;
+    if (m_jffsBegun || m_re == Re::Writing)
+        return PartitionState::Begun;
+    return PartitionState::Untouched;
+}
+
+PartitionState FlashRestore::rootState() const
+{
+    if (m_rootWritten && !m_rootEraseFailed)
+        return PartitionState::Written;
+    if (m_rootBegun || (m_goOnGiven && m_re != Re::Ended))
+        return PartitionState::Begun;
+    return PartitionState::Untouched;
 }
 
 void FlashRestore::failUnlessReRuns()

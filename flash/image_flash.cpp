@@ -1,7 +1,10 @@
 #include "flash/image_flash.h"
 
+#include "flash/flash_state_text.h"
 #include "flash/restart_pause.h"
+#include "flash/step_context.h"
 #include "connection/box_connection.h"
+#include "connection/line_watch.h"
 #include "core/error_text.h"
 #include "shell/main_form.h"
 #include "core/people.h"
@@ -89,6 +92,10 @@ void ImageFlash::run(const QString& path)
         QString why = QString::fromUtf8(error.what());
         if (m_er == Er::NotStarted && m_form.CloseRequested)
             why = QStringLiteral("The program was closed before the flash was written; it is as it was.");
+        else if (const QString left = flashStateText(PartitionState::Untouched, rootState(),
+                                                     QStringLiteral("flash the image again"));
+                 !left.isEmpty())
+            why += '\r' + left;
         const QString text = dynamic_cast<const FlashFailed*>(&error) ? why
                                                                       : m_form.GetStr(kTextFlashFailed) + '\r' + why;
         people().tell({unhandledErrorText(text), true});
@@ -99,6 +106,13 @@ void ImageFlash::flash(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     RunState& state = m_conn.state();
+    m_eraseSeen = false;
+    m_written = false;
+    const LineWatch watch(m_conn.parser(), [this](const std::string& line) {
+        if (m_er != Er::NotStarted)
+            m_eraseSeen = m_eraseSeen || line.find("--- Er ") != std::string::npos
+                          || line.find("--- Wr ") != std::string::npos;
+    });
 
     state.FlashRunning = false;
     m_rows.begin(m_form.IM_step0, m_form.LBL_step_0);
@@ -118,12 +132,15 @@ void ImageFlash::flash(const QString& path)
     m_form.FirmRecenti(path, true);
     m_conn.SetPercento(0);
 
-    const QString localEr = m_conn.writeResource(QStringLiteral("ER"), QStringLiteral("dt.1"));
-    const QString localRb = m_conn.writeResource(QStringLiteral("RB"), QStringLiteral("dt.2"));
-    m_conn.IdFTP1().put(localEr, QStringLiteral("/tmp/er"));
-    if (m_form.DefaultSettingsDir)
-        m_conn.SetPercento(10);
-    m_conn.IdFTP1().put(localRb, QStringLiteral("/tmp/rb"));
+    QString localEr, localRb;
+    doing<Error>(QStringLiteral("Uploading the image flasher to the box"), [&] {
+        localEr = m_conn.writeResource(QStringLiteral("ER"), QStringLiteral("dt.1"));
+        localRb = m_conn.writeResource(QStringLiteral("RB"), QStringLiteral("dt.2"));
+        m_conn.IdFTP1().put(localEr, QStringLiteral("/tmp/er"));
+        if (m_form.DefaultSettingsDir)
+            m_conn.SetPercento(10);
+        m_conn.IdFTP1().put(localRb, QStringLiteral("/tmp/rb"));
+    });
     m_conn.sendCommand(QStringLiteral("chmod 755 /tmp/rb /tmp/er"));
     if (m_form.DefaultSettingsDir)
         m_conn.SetPercento(20);
@@ -140,7 +157,8 @@ void ImageFlash::flash(const QString& path)
     m_rows.begin(m_form.IM_step2, nullptr);
     state.ExpectedBytes = static_cast<int32_t>(QFileInfo(path).size());
     state.ShowTransfer = true;
-    m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img"));
+    doing<Error>(QStringLiteral("Uploading the image to the box"),
+                 [&] { m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img")); });
     state.ShowTransfer = false;
     m_rows.end(m_form.IM_step2, m_form.LBL_step_2);
 
@@ -167,6 +185,7 @@ void ImageFlash::flash(const QString& path)
     // Until er's finish line: 99 % comes early on images of more than 100 chunks, and the
     // last chunk may still be written again after a verify error.
     awaitEr(state.FlashWriteEnded);
+    m_written = true;
     m_rows.end(m_form.IM_step5, m_form.LBL_step_5);
     state.FlashRunning = false;
     m_conn.SetPercento(100);
@@ -221,6 +240,17 @@ void ImageFlash::awaitEr(const bool& phaseEnded)
     if (why.isEmpty())
         why = QStringLiteral("The image flasher ended before it had written the whole image.");
     throw FlashFailed(m_form.GetStr(kTextFlashFailed) + '\r' + why);
+}
+
+// How far er got with the root partition: an er that may still run, or whose erase or write
+// lines came, may have left it half written.
+PartitionState ImageFlash::rootState() const
+{
+    if (m_written)
+        return PartitionState::Written;
+    if (m_er == Er::NotStarted || (m_er == Er::Ended && !m_eraseSeen))
+        return PartitionState::Untouched;
+    return PartitionState::Begun;
 }
 
 // Before er started, whatever runs in the foreground may be stopped; once er has ended, the

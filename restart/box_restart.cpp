@@ -86,8 +86,9 @@ void BoxRestart::RIAVVIA()
 }
 
 // Starts rb and waits a little for its exit status. Status 0, or the end of
-// the connection after the shell took the command (the box is already going
-// down), is a restart; otherwise rb's failure line or the shell's own answer.
+// the connection once the command has gone out (the box is already going
+// down, maybe before the shell's echo came back), is a restart; otherwise rb's
+// failure line or the shell's own answer.
 std::optional<QString> BoxRestart::startRb()
 {
     m_connection.keepInStep(); // chmod's prompt, when its wait ended on its limit
@@ -99,8 +100,7 @@ std::optional<QString> BoxRestart::startRb()
     try {
         m_connection.waitUntil([&] { return answer.settled() || clock.hasExpired(RbAnswerMs); }, 10);
     } catch (const ConnectionLost&) {
-        if (!answer.echoed())
-            return QStringLiteral("connection to the box lost");
+        m_host.TkDebug("rb: the connection ended after the command went out");
     } catch (const BoxLineError&) {
         // Not an answer of rb's; the box's restart may well have caused it.
     }

@@ -18,6 +18,14 @@
 
 namespace {
 
+// What a failed restore says about the partition it may have left half written.
+QString halfWritten(const char* partition)
+{
+    return QStringLiteral("The %1 partition may be half written and the box may not start: leave it switched on and "
+                          "restore the backup again at once.")
+        .arg(QLatin1String(partition));
+}
+
 QByteArray unzipEntry(const QString& archive, const QString& entry)
 {
     QProcess unzip;
@@ -124,9 +132,9 @@ TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
         bool jffsWrittenToTheEnd;  // re carries on after an erase failure and is let finish
     } cases[] = {
         {"verify error that never clears", "echo all > /etc/tksim/spoil_readback",
-         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!"), false},
+         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!\r") + halfWritten("root"), false},
         {"erase failure in the jffs2 partition", "echo 2 > /etc/tksim/fail_erase",
-         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!"), true},
+         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!\r") + halfWritten("jffs2"), true},
     };
     const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
     for (const Case& c : cases) {
@@ -206,18 +214,22 @@ TEST_F(FlashRestoreE2E, UploadsThatDoNotFitLeaveNothingAndNeverTouchTheRootParti
         const char* name;
         std::string fill;
         bool jffsRestored;  // re ran and waited for the go-on signal
+        QString doing, left;
     } cases[] = {
-        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true", false},
+        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true", false,
+         QStringLiteral("Uploading the restorer to the box"), QStringLiteral("Nothing in the box's flash was changed.")},
         {"room for the jffs2 dump, not for the root dump", "dd if=/dev/zero of=/tmp/filler bs=1M count=28 2>/dev/null",
-         true},
+         true, QStringLiteral("Uploading the root partition's dump to the box"),
+         QStringLiteral("The jffs2 partition holds the backup's; the root partition was not changed.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.fill).status, 0);
         dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\r")))
+        EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\r") + c.doing + " failed: "))
             << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.endsWith(c.left)) << people.told[0].text.toStdString();
         expectClosedDown();
         expectTmpClear();
         EXPECT_TRUE(partition(0) == changedRoot);
@@ -242,7 +254,7 @@ TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
     dropOnFlashPage(form(), {backup});
     ASSERT_TRUE(died);
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rconnection to the box lost."));
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rconnection to the box lost\r") + halfWritten("root"));
     EXPECT_EQ(people.asked.size(), 1);
     expectClosedDown();
 }
@@ -320,7 +332,7 @@ TEST_F(SlowBoxFlashRestoreE2E, EraseFailureInTheRootPartitionLetsReWriteItToTheE
     ASSERT_EQ(box->run("echo 30 > /etc/tksim/fail_erase").status, 0);
     dropAndConfirm(backup);
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\r*** CRAMFS ERASE FAILURE!"));
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\r*** CRAMFS ERASE FAILURE!\r") + halfWritten("root"));
     EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
     EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
     expectClosedDown();
@@ -336,7 +348,8 @@ TEST_F(SlowBoxFlashRestoreE2E, ReEndingBeforeItsFinishLinesIsTold)
     dropOnFlashPage(form(), {backup});
     ASSERT_TRUE(killed);
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rThe restorer ended before it had finished."));
+    EXPECT_EQ(people.told[0].text,
+              QStringLiteral("error while restore\rThe restorer ended before it had finished.\r") + halfWritten("root"));
     EXPECT_EQ(people.asked.size(), 1);
     expectClosedDown();
     expectTmpClear();

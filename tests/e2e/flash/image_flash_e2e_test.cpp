@@ -68,12 +68,14 @@ protected:
         EXPECT_FALSE(form().LB_flash->isHidden()) << "the blinking stopped with the label hidden";
     }
 
-    // The flash failed with `reason` in its message and the failed icon on `step`.
-    void expectFailed(const QString& reason, TImage* step)
+    // The flash failed with `reason` in its message, followed by what it `left` in the flash,
+    // and the failed icon on `step`.
+    void expectFailed(const QString& reason, TImage* step, const QString& left = {})
     {
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r')) << people.told[0].text.toStdString();
         EXPECT_TRUE(people.told[0].text.contains(reason)) << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.endsWith(left)) << people.told[0].text.toStdString();
         EXPECT_EQ(people.asked.size(), 1) << "no closing message after a failed flash";
         EXPECT_EQ(icon(step), 2);
         EXPECT_TRUE(form().LB_flash->text().isEmpty());
@@ -99,6 +101,9 @@ protected:
 
     QString image;
     bool closed = false;
+    const QString nothingChanged = QStringLiteral("Nothing in the box's flash was changed.");
+    const QString halfWritten = QStringLiteral("The root partition may be half written and the box may not start: "
+                                               "leave it switched on and flash the image again at once.");
 };
 
 TEST_F(ImageFlashE2E, DroppedImageIsFlashedWithTvMessageStandbyAndRestart)
@@ -161,7 +166,7 @@ TEST_F(ImageFlashE2E, ErFailingEndsWithItsOwnLine)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.breakBox).status, 0);
         dropAndConfirm(image);
-        expectFailed(c.reason, form().IM_step4);  // er checks everything before it erases
+        expectFailed(c.reason, form().IM_step4, nothingChanged);  // er checks everything before it erases
         expectTmpClear();
         ASSERT_EQ(box->run(c.mendBox).status, 0);
     }
@@ -183,7 +188,7 @@ TEST_F(ImageFlashE2E, VerifyErrorsAreCountedAndOneThatNeverClearsEndsTheFlash)
     people.asked.clear();
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
-    expectFailed(QStringLiteral("*** MTD VERIFY GAVE UP!"), form().IM_step5);
+    expectFailed(QStringLiteral("*** MTD VERIFY GAVE UP!"), form().IM_step5, halfWritten);
     EXPECT_EQ(program->connection().state().VerifyErrors, 6) << "one chunk written 1 + 5 times";
     expectTmpClear();
 }
@@ -194,16 +199,20 @@ TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
     struct Case {
         const char* name;
         std::string fill;
+        QString doing;
     } cases[] = {
-        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true"},
-        {"room for er and rb, not for the image", "dd if=/dev/zero of=/tmp/filler bs=1M count=30 2>/dev/null"},
+        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true",
+         QStringLiteral("Uploading the image flasher to the box failed: ")},
+        {"room for er and rb, not for the image", "dd if=/dev/zero of=/tmp/filler bs=1M count=30 2>/dev/null",
+         QStringLiteral("Uploading the image to the box failed: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.fill).status, 0);
         dropAndConfirm(image);
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r')) << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r' + c.doing)) << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.endsWith(nothingChanged)) << people.told[0].text.toStdString();
         expectClosedDown();
         expectTmpClear();
         EXPECT_TRUE(rootPartition() == rootBefore);
@@ -260,7 +269,7 @@ TEST_F(SlowBoxImageFlashE2E, BoxDyingMidWriteEndsWithTheLostConnection)
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(died);
-    expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5);
+    expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5, halfWritten);
 }
 
 TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)
@@ -271,7 +280,8 @@ TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(killed);
-    expectFailed(QStringLiteral("The image flasher ended before it had written the whole image."), form().IM_step5);
+    expectFailed(QStringLiteral("The image flasher ended before it had written the whole image."), form().IM_step5,
+                 halfWritten);
     expectTmpClear();
 }
 
