@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tk {
 
 namespace {
@@ -59,6 +61,7 @@ BoxConnection::BoxConnection(ConnectionHost& host, QObject* parent)
 
 void BoxConnection::TnCnx1DataAvailable(const QByteArray& chunk)
 {
+    m_lastHeardMs = m_elapsedMs();
     m_parser.feed(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
 }
 
@@ -121,6 +124,47 @@ void BoxConnection::waitFor(const std::function<bool()>& done, int sleepMs, bool
     }
 }
 
+void BoxConnection::waitForBoxProgram(const std::function<bool()>& done, const ProgramWait& how, int sleepMs)
+{
+    const qint64 silenceLimit = how.kind == ProgramWait::Flash ? m_flashSilenceMs : m_copySilenceMs;
+    qint64 quietSince = m_elapsedMs();
+    while (!done()) {
+        pass(sleepMs);
+        if (done())
+            return;
+        if (!m_telnet.isOpen()) {
+            m_host.TkDebug("wait ended: connection to the box lost");
+            throw ConnectionLost();
+        }
+        if (m_host.closeRequested() || QCoreApplication::closingDown()) {
+            if (!how.writesFlash || (how.canStop && how.canStop()))
+                throw ConnectionLost();
+            if (!m_closeDeclined) {
+                const int answer = m_host.MyDlg(
+                    QStringLiteral("The box is still writing its flash. If the program closes now, the flash may be "
+                                   "left half written and the box may not start.\rClose all the same?"),
+                    3, 3, 0, 48);
+                if (answer == 6)
+                    throw WaitAbandoned("The program was closed while the box wrote its flash.");
+                m_closeDeclined = true;
+                continue;
+            }
+        }
+        quietSince = std::max(quietSince, m_lastHeardMs);
+        if (m_elapsedMs() - quietSince < silenceLimit)
+            continue;
+        QString question = QStringLiteral("The box has stopped answering: nothing has come from it for %1 seconds.")
+                               .arg((m_elapsedMs() - quietSince) / 1000);
+        if (how.writesFlash)
+            question += QStringLiteral(" It may still be writing its flash: the flash may be left half written if "
+                                       "the program stops waiting.");
+        m_host.TkDebug("box silent for " + QString::number(m_elapsedMs() - quietSince) + " ms");
+        if (m_host.MyDlg(question + QStringLiteral("\rGo on waiting?"), 3, 3, 0, 48) != 6)
+            throw WaitAbandoned("The box stopped answering.");
+        quietSince = m_elapsedMs();
+    }
+}
+
 // ---- the bracket ----
 
 int BoxConnection::TELNETConnect()
@@ -172,6 +216,7 @@ bool BoxConnection::TempDirAndConnect(int mode)
 {
     if (mode == 0) {
         m_inOperation = true;
+        m_closeDeclined = false;
         m_host.Enable_All_Panels(false);
         // A temporary folder that failed its check is never used; the user has been told.
         if (!m_host.TEMP_DIR(true))
@@ -242,7 +287,7 @@ void BoxConnection::bringIntoStep()
             marked = markerStatusIn(line, tag).has_value();
     });
     TelnetString(withMarker({}, tag), true);
-    waitUntil([&] { return promptBehind; }, kPromptPassMs);
+    waitForBoxProgram([&] { return promptBehind; }, {}, kPromptPassMs);
     m_outOfStep = false;
     m_promptsWhenInStep = m_state.PromptCount;
 }

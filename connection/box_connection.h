@@ -92,6 +92,27 @@ public:
     // because closing the command channel hangs up the program's terminal, which ends it.
     void waitThroughClose(const std::function<bool()>& done, int sleepMs = 5);
 
+    // How a wait for a box program ends besides done(): when nothing has come from the box
+    // for the silence limit of its kind, the user is told that the box stopped answering and
+    // asked whether to go on waiting (no: WaitAbandoned). A lost connection ends it
+    // (ConnectionLost). A close request ends it at once, unless the program writes the flash:
+    // then, unless canStop() holds (nothing has been written yet), the user is asked whether
+    // to close all the same (yes: WaitAbandoned; no: the wait goes on, and the window closes
+    // once the operation has ended).
+    struct ProgramWait {
+        enum Kind { Flash, Copy }; // er, re, bk print a line per block; un and tar copy for minutes
+        Kind kind = Flash;
+        bool writesFlash = false;
+        std::function<bool()> canStop;
+    };
+    void waitForBoxProgram(const std::function<bool()>& done, const ProgramWait& how, int sleepMs = 5);
+    // The silence limits of the two kinds (60 s and ten minutes unless set).
+    void setSilenceLimits(qint64 flashMs, qint64 copyMs)
+    {
+        m_flashSilenceMs = flashMs;
+        m_copySilenceMs = copyMs;
+    }
+
     // TempDir + "/" + pcName.
     QString tempFile(const QString& pcName) const;
     // Writes the resource ":/box/<name>" to TempDir/pcName; returns that path.
@@ -169,6 +190,10 @@ private:
     std::function<qint64()> m_elapsedMs;
     bool m_inOperation = false;
     bool m_outOfStep = false;         // a prompt may still be owed
+    qint64 m_lastHeardMs = 0;         // when the box last sent something
+    qint64 m_flashSilenceMs = 60000;
+    qint64 m_copySilenceMs = 600000;
+    bool m_closeDeclined = false;     // the user chose to wait for the flash rather than close
     uint32_t m_promptsWhenInStep = 0; // PromptCount right after the last bringIntoStep
     unsigned m_markers = 0;           // markers asked for on this connection
 };

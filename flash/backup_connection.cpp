@@ -74,7 +74,7 @@ void ConnectionForBackup::startCommand(const QString& line)
 
 void ConnectionForBackup::waitUntil(const std::function<bool()>& done)
 {
-    m_conn.waitUntil(done, kPollSleepMs);
+    m_conn.waitForBoxProgram(done, {}, kPollSleepMs);
 }
 
 void ConnectionForBackup::pumpEvents() { QCoreApplication::processEvents(); }

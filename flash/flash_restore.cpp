@@ -249,8 +249,9 @@ void FlashRestore::awaitRe(int whilePhase)
 {
     RunState& state = m_conn.state();
     try {
-        waitForRe([&] { return state.RestoreState != whilePhase || m_conn.programEnded(); });
-    } catch (const ConnectionLost& lost) {
+        waitForRe([&] { return state.RestoreState != whilePhase || m_conn.programEnded(); },
+                  [this, whilePhase] { return whilePhase == 1 ? !m_jffsBegun : whilePhase == 3 && !m_rootBegun; });
+    } catch (const std::runtime_error& lost) { // the connection, or the user's patience
         throw RestoreFailed(QString::fromUtf8(lost.what()));
     }
     if (state.RestoreState == -1 && isEraseFailure(state.RestoreErrorLine) && !m_conn.programEnded())
@@ -272,8 +273,8 @@ void FlashRestore::letReFinishItsPartition(int whilePhase)
     const bool jffs = whilePhase <= 2;
     const QString eraseFailure = QString::fromStdString(state.RestoreErrorLine);
     try {
-        waitForRe([&] { return m_conn.programEnded() || (jffs ? m_jffsWritten : m_rootWritten); });
-    } catch (const ConnectionLost& lost) {
+        waitForRe([&] { return m_conn.programEnded() || (jffs ? m_jffsWritten : m_rootWritten); }, {});
+    } catch (const std::runtime_error& lost) {
         throw RestoreFailed(eraseFailure + '\r' + QString::fromUtf8(lost.what()));
     }
     if (m_conn.programEnded())
@@ -297,7 +298,9 @@ QString FlashRestore::closedText() const
 {
     if (m_re == Re::NotStarted)
         return QStringLiteral("The program was closed before the flash was written; it is as it was.");
-    if (m_re == Re::WaitingForGoOn)
+    if (m_re == Re::Writing && !m_jffsBegun) // closed before re's first erase
+        return QStringLiteral("The program was closed before the flash was written; it is as it was.");
+    if (m_re == Re::WaitingForGoOn || (m_re == Re::Writing && m_jffsWritten && !m_rootBegun))
         return QStringLiteral("The program was closed before the root partition was written; the jffs2 partition "
                               "holds the backup's.");
     return {};
@@ -344,13 +347,17 @@ void FlashRestore::failUnlessReRuns()
         throw RestoreFailed(QStringLiteral("The restorer ended before it had finished."));
 }
 
-// A wait while re may write: neither a close request nor a box line that could not be
-// interpreted ends it, only `done` or the lost connection.
-void FlashRestore::waitForRe(const std::function<bool()>& done)
+// A wait while re may write: a close request ends it only while canStop holds (re has not
+// begun to erase) or when the user confirms it; a silent box is asked about; a box line
+// that could not be interpreted changes nothing.
+void FlashRestore::waitForRe(const std::function<bool()>& done, std::function<bool()> canStop)
 {
+    BoxConnection::ProgramWait how;
+    how.writesFlash = true;
+    how.canStop = std::move(canStop);
     for (;;) {
         try {
-            m_conn.waitThroughClose(done, kWaitPassMs);
+            m_conn.waitForBoxProgram(done, how, kWaitPassMs);
             return;
         } catch (const BoxLineError&) {
             // Noted by the connection; re goes on whatever the line was.

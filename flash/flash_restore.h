@@ -40,7 +40,7 @@ private:
     void awaitRe(int whilePhase);
     void failUnlessReRuns();
     void letReFinishItsPartition(int whilePhase);
-    void waitForRe(const std::function<bool()>& done);
+    void waitForRe(const std::function<bool()>& done, std::function<bool()> canStop);
     void failIfClosing();
     QString closedText() const;
     void clearBoxAfterFailure() noexcept;

@@ -90,7 +90,7 @@ void ImageFlash::run(const QString& path)
         clearBoxAfterFailure();
         m_conn.TempDirAndConnect(1);
         QString why = QString::fromUtf8(error.what());
-        if (m_er == Er::NotStarted && m_form.CloseRequested)
+        if (m_form.CloseRequested && (m_er == Er::NotStarted || (m_er == Er::Running && !m_eraseSeen)))
             why = QStringLiteral("The program was closed before the flash was written; it is as it was.");
         else if (const QString left = flashStateText(PartitionState::Untouched, rootState(),
                                                      QStringLiteral("flash the image again"));
@@ -216,8 +216,9 @@ void ImageFlash::flash(const QString& path)
 
 // Waits, showing er's percentage, until the phase has ended. er's fatal line, the prompt
 // coming back after er was started (er has ended) or the connection dropping ends the flash
-// as failed. A close request waits too: closing the connection now would end er halfway; so
-// does a box line that could not be interpreted.
+// as failed. A close request ends the flash only before er's first erase, and otherwise
+// when the user confirms it; a box that stays silent is asked about. A box line that could
+// not be interpreted changes nothing.
 void ImageFlash::awaitEr(const bool& phaseEnded)
 {
     RunState& state = m_conn.state();
@@ -225,9 +226,12 @@ void ImageFlash::awaitEr(const bool& phaseEnded)
         m_conn.SetPercento(state.FlashPercent);
         return phaseEnded || !state.FlashErrorLine.empty() || m_conn.programEnded();
     };
+    BoxConnection::ProgramWait how;
+    how.writesFlash = true;
+    how.canStop = [this] { return !m_eraseSeen; }; // er has not reached its first erase
     for (;;) {
         try {
-            m_conn.waitThroughClose(failedOrEnded, kWaitPassMs);
+            m_conn.waitForBoxProgram(failedOrEnded, how, kWaitPassMs);
             break;
         } catch (const BoxLineError&) {
             // Noted by the connection; er goes on whatever the line was.

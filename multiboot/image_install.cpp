@@ -210,10 +210,10 @@ void ImageInstall::awaitUnpack()
     };
     QString why;
     try {
-        m_conn.waitUntil([&] {
+        m_conn.waitForBoxProgram([&] {
             show();
             return s.InstallPhase == 0 || s.PromptSeen;
-        });
+        }, {BoxConnection::ProgramWait::Copy});
     } catch (const ConnectionLost& lost) {
         why = QString::fromUtf8(lost.what());
     }

@@ -197,7 +197,7 @@ void ImageRestore::unpack(const QString& image, const QString& tarPath)
     m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuote(image) + QStringLiteral(" && tar -xvf ")
                                              + shellQuote(tarPath)),
                        true);
-    m_box.waitUntil([&s] { return s.TarPhase <= 0; });
+    m_box.waitForBoxProgram([&s] { return s.TarPhase <= 0; }, {BoxConnection::ProgramWait::Copy});
     s.TarPhase = 0;
 
     m_form.WAITform->LBL1->setText(m_view.GetStr(203));

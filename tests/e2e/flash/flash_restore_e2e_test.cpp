@@ -275,9 +275,9 @@ TEST_F(SlowBoxFlashRestoreE2E, LateStandbyAnswerDoesNotCutTheRestoreShort)
     expectClosedDown();
 }
 
-// Closing the program while re writes would hang up its terminal and end it halfway: re
-// writes on to the end of its partition; between the two partitions the restore stops.
-TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
+// Closing the program while re writes asks first; when the user waits, re writes on to the
+// end of its partition, and between the two partitions the restore stops.
+TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWhileReWritesAsksAndWaits)
 {
     const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
     const QByteArray backupRoot = unzipEntry(backup, QStringLiteral("cimg"));
@@ -303,13 +303,18 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
         TWAITform* wait = form().WAITform;
         actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(c.phaseText) && value > 10; },
                         [this] { form().close(); }, closed);
-        dropAndConfirm(backup);
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes, tk::Question::ResultNo};
+        dropOnFlashPage(form(), {backup});
         ASSERT_TRUE(closed);
         QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
+        ASSERT_GE(people.asked.size(), 2);
+        EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("flash may be left half written")));
         EXPECT_TRUE(partition(1) == backupJffs);
         if (c.told.isEmpty()) {
             EXPECT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
-            EXPECT_EQ(people.asked.size(), 2);
+            EXPECT_EQ(people.asked.size(), 3);
             EXPECT_TRUE(partition(0) == backupRoot);
         } else {
             ASSERT_EQ(people.told.size(), 1);
@@ -321,6 +326,60 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
         expectClosedDown();
         QCoreApplication::processEvents();
         EXPECT_FALSE(form().isVisible());
+        form().CloseRequested = false;
+        form().show();
+    }
+}
+
+// re stopped on the box (the connection stands, nothing more comes): after the silence limit
+// the user is asked. Not waiting ends the restore with what the flash may hold; while re has
+// not begun the root partition, a close ends the restore at once.
+TEST_F(SlowBoxFlashRestoreE2E, AStoppedReIsAskedAboutAndACloseBeforeTheRootEndsAtOnce)
+{
+    program->connection().setSilenceLimits(1500, 1500);
+    const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
+    TWAITform* wait = form().WAITform;
+    struct Case {
+        const char* name;
+        std::function<bool(int)> when;
+        bool closeWhenAsked;
+        QString told;
+    } cases[] = {
+        {"stopped in the jffs2 write, given up", [&](int value) { return wait->LBL1->text() == text(210) && value > 10; },
+         false, QStringLiteral("error while restore\rThe box stopped answering.\r") + halfWritten("jffs2")},
+        {"stopped while it waits for the go-on signal, closed",
+         [&](int value) { return wait->LBL1->text() == text(207) && program->connection().state().RestoreState == 3
+                                 && value > 0; },
+         true,
+         QStringLiteral("error while restore\rThe program was closed before the root partition was written; the "
+                        "jffs2 partition holds the backup's.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(form().isVisible());
+        const QByteArray rootBefore = partition(0);
+        bool stopped = false;
+        actWhenBarMoves(wait->GA, c.when, [this] { box->run("killall -STOP re"); }, stopped);
+        people.onAsk = [&](const tk::Question& q) {
+            if (c.closeWhenAsked && q.message.contains(QStringLiteral("stopped answering")))
+                form().close();
+        };
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes, c.closeWhenAsked ? tk::Question::ResultYes : tk::Question::ResultNo};
+        dropOnFlashPage(form(), {backup});
+        people.onAsk = nullptr;
+        QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
+        ASSERT_TRUE(stopped);
+        ASSERT_EQ(people.asked.size(), 2);
+        EXPECT_TRUE(people.asked[1].message.startsWith(QStringLiteral("The box has stopped answering")));
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_EQ(people.told[0].text, c.told);
+        EXPECT_TRUE(partition(0) == rootBefore);
+        EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "re's files stay while re may run";
+        expectClosedDown();
+        box->run("killall re; sleep 1; rm -f /tmp/re /tmp/rb /tmp/jimg /tmp/cimg /tmp/goc");
+        QCoreApplication::processEvents();
         form().CloseRequested = false;
         form().show();
     }

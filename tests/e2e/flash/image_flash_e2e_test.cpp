@@ -36,16 +36,18 @@ protected:
         EXPECT_TRUE(written.left(bytes.size()) == bytes) << "the root partition does not hold the image";
     }
 
-    void expectFlashed()
+    // Flashed and told so; `questionsBetween` more questions came between the confirmation
+    // and the closing message.
+    void expectFlashed(int questionsBetween = 0)
     {
         ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
-        ASSERT_EQ(people.asked.size(), 2);
+        ASSERT_EQ(people.asked.size(), 2 + questionsBetween);
         EXPECT_EQ(people.asked[0].message, text(26) + QStringLiteral(" \"my image.img\"?"));
         EXPECT_EQ(people.asked[0].kind, tk::Question::Confirmation);
         const QString timeTaken = form().LB_flash->text();
         EXPECT_TRUE(timeTaken.startsWith(text(37) + ' ')) << timeTaken.toStdString();
         EXPECT_TRUE(timeTaken.endsWith(' ' + text(39)));
-        EXPECT_EQ(people.asked[1].message,
+        EXPECT_EQ(people.asked.last().message,
                   text(40) + QStringLiteral(" \"my image.img\" ") + text(41) + QStringLiteral("\r\r") + timeTaken);
         expectRootHoldsImage();
         for (TImage* step : {form().IM_step0, form().IM_step2, form().IM_step3, form().IM_step4, form().IM_step5,
@@ -296,14 +298,83 @@ TEST_F(SlowBoxImageFlashE2E, LateWebAnswersDoNotCutTheFlashShort)
     EXPECT_EQ(box->webLog().size(), 2u);
 }
 
-// Closing the program while er writes would hang up its terminal and end it halfway: the
-// flash goes on to its end, then the window closes.
-TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesWaitsForTheFlash)
+// Closing the program while er writes asks first: the flash may be left half written. No:
+// the flash goes on to its end, then the window closes. Yes: the program stops waiting and
+// says what the flash may hold.
+TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesAsksWhetherToLeaveTheFlash)
 {
-    flashClosingWhen([this](int value) { return icon(form().IM_step5) == 0 && value > 0; });
-    expectFlashed();
+    people.answers = {tk::Question::ResultYes, tk::Question::ResultNo};
+    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step5) == 0 && value > 0; },
+                    [this] { form().close(); }, closed);
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(closed);
+    expectFlashed(1);
+    EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("flash may be left half written")))
+        << people.asked[1].message.toStdString();
+    EXPECT_EQ(people.asked[1].kind, tk::Question::Confirmation);
     QCoreApplication::processEvents();
     EXPECT_FALSE(form().isVisible());
+
+    form().CloseRequested = false;
+    form().show();
+    people.asked.clear();
+    people.answers = {tk::Question::ResultYes, tk::Question::ResultYes};
+    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step5) == 0 && value > 0; },
+                    [this] { form().close(); }, closed);
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(people.asked.size(), 2);
+    people.asked.removeLast(); // the question to close
+    expectFailed(QStringLiteral("The program was closed while the box wrote its flash."), form().IM_step5,
+                 halfWritten);
+    EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "er's files stay while er may run";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form().isVisible());
+}
+
+// er stopped on the box (the connection stands, nothing more comes): after the silence limit
+// the user is asked. Going on waiting lets er, once it runs again, finish the flash; not
+// waiting ends the flash with what the flash may hold, and er's files stay.
+TEST_F(SlowBoxImageFlashE2E, AStoppedErIsAskedAboutAfterTheSilenceLimit)
+{
+    program->connection().setSilenceLimits(1500, 1500);
+    struct Case {
+        const char* name;
+        TImage* step;
+        int answer;
+    } cases[] = {
+        {"stopped in the erase, waited for", form().IM_step4, tk::Question::ResultYes},
+        {"stopped in the write, given up", form().IM_step5, tk::Question::ResultNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stopped = false;
+        actWhenBarMoves(form().PBar_percento, [&](int value) { return icon(c.step) == 0 && value > 0; },
+                        [this] { box->run("killall -STOP er"); }, stopped);
+        people.onAsk = [&](const tk::Question& q) {
+            if (q.message.contains(QStringLiteral("stopped answering")))
+                box->run("killall -CONT er");
+        };
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes, c.answer};
+        dropOnFlashPage(form(), {image});
+        people.onAsk = nullptr;
+        QObject::disconnect(form().PBar_percento, &QProgressBar::valueChanged, nullptr, nullptr);
+        ASSERT_TRUE(stopped);
+        ASSERT_GE(people.asked.size(), 2) << (people.told.isEmpty() ? "" : people.told[0].text.toStdString());
+        EXPECT_TRUE(people.asked[1].message.startsWith(QStringLiteral("The box has stopped answering")))
+            << people.asked[1].message.toStdString();
+        EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("may still be writing its flash")));
+        if (c.answer == tk::Question::ResultYes) {
+            expectFlashed(1);
+        } else {
+            people.asked.removeAt(1);
+            expectFailed(QStringLiteral("The box stopped answering."), c.step, halfWritten);
+            EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "er's files stay while er may run";
+        }
+        box->run("killall er; sleep 1");
+    }
 }
 
 // Closing the program while the image travels: er is never started and the box is cleared.
