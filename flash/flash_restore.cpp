@@ -42,10 +42,11 @@ enum Text {
 const QString kDQ = QStringLiteral("\"");
 constexpr int kWaitPassMs = 5;
 constexpr int kCleanUpWaitMs = 3000;
+constexpr int kFtpAttempts = 4; // an FTP step while re waits: the first try and three more
 
 // Everything the restore puts into the box's /tmp.
 const QStringList kBoxFiles = {QStringLiteral("/tmp/re"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/jimg"),
-                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc")};
+                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc"), QStringLiteral("/tmp/tkdf")};
 
 // Ends the restore with "error while restore" and the reason behind it.
 class RestoreFailed : public Error {
@@ -154,6 +155,7 @@ void FlashRestore::restore(const QString& archivePath)
     unpack(archivePath);
 
     m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
+    requireRoomInTmp();
     QString localRe;
     doing<RestoreFailed>(QStringLiteral("Uploading the restorer to the box"), [&] {
         localRe = m_conn.writeResource(QStringLiteral("RE"), QStringLiteral("re"));
@@ -180,24 +182,34 @@ void FlashRestore::restore(const QString& archivePath)
     awaitRe(2);
     m_re = Re::WaitingForGoOn;
 
-    doing<RestoreFailed>(QStringLiteral("Removing the jffs2 partition's dump from the box"),
-                         [&] { m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg")); });
+    whileReWaits(QStringLiteral("Removing the jffs2 partition's dump from the box"), [&] {
+        try {
+            m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg"));
+        } catch (const FtpError&) {
+            if (m_conn.IdFTP1().size(QStringLiteral("/tmp/jimg")) >= 0)
+                throw; // still there
+        }
+    });
     window.setMessage(m_form.GetStr(kTextTransfer));
-    doing<RestoreFailed>(QStringLiteral("Uploading the root partition's dump to the box"), [&] {
+    whileReWaits(QStringLiteral("Uploading the root partition's dump to the box"), [&] {
         upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"), kRootDumpSize);
     });
     // The go-on signal lets re read /tmp/cimg: only once all of it is on the box, and only
     // while re still waits for it.
-    if (m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")) != kRootDumpSize)
+    qint64 arrived = -1;
+    whileReWaits(QStringLiteral("Checking the root partition's dump on the box"),
+                 [&] { arrived = m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")); });
+    if (arrived != kRootDumpSize)
         throw RestoreFailed(QStringLiteral("the root partition's dump did not arrive whole on the box"));
     failUnlessReRuns();
     failIfClosing();
 
     window.setMessage(m_form.GetStr(kTextErasingRoot));
     window.showBar();
-    m_goOnGiven = true; // from here re may read the root dump
-    doing<RestoreFailed>(QStringLiteral("Giving the restorer the go-on signal"),
-                         [&] { m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc")); });
+    whileReWaits(QStringLiteral("Giving the restorer the go-on signal"), [&] {
+        m_goOnGiven = true; // from here re may read the root dump
+        m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc"));
+    });
     m_re = Re::Writing;
     awaitRe(3);
     window.setMessage(m_form.GetStr(kTextWritingRoot));
@@ -240,6 +252,64 @@ void FlashRestore::upload(const QString& local, const QString& boxPath, int expe
     m_conn.IdFTP1().put(local, boxPath);
     state.ShowTransfer = false;
     QFile::remove(local);
+}
+
+// Refuses the backup, before anything is uploaded, unless the box's /tmp (its RAM) has room
+// for both dumps and the restorer: a root dump that does not fit is found only once the
+// jffs2 partition has been rewritten.
+void FlashRestore::requireRoomInTmp()
+{
+    const qint64 needed = qint64(kJffsDumpSize) + kRootDumpSize + QFile(QStringLiteral(":/box/RE")).size()
+                          + QFile(QStringLiteral(":/box/RB")).size();
+    m_conn.sendCommand(QStringLiteral("df /tmp > /tmp/tkdf"));
+    std::optional<qint64> available;
+    try {
+        if (const std::optional<QStringList> answer = m_conn.fetchReplyFile(QStringLiteral("/tmp/tkdf")))
+            available = availableBytesInDf(*answer);
+    } catch (const FtpError& error) {
+        m_form.TkDebug(QStringLiteral("restore: no df answer: ") + QString::fromUtf8(error.what()));
+    }
+    m_conn.sendCommand(QStringLiteral("rm -f /tmp/tkdf"));
+    const QString unchanged = QStringLiteral("\rNothing in the box's flash was changed.");
+    if (!available)
+        throw BackupRefused(QStringLiteral("The free room in the box's /tmp could not be read, so the backup is not "
+                                           "restored.")
+                            + unchanged);
+    if (*available < needed)
+        throw BackupRefused(QStringLiteral("The box's /tmp has room for %1 KB; restoring the backup needs %2 KB (both "
+                                           "dumps and the restorer).")
+                                .arg(*available / 1024)
+                                .arg((needed + 1023) / 1024)
+                            + unchanged);
+}
+
+// One FTP step while re waits for the go-on signal, with the jffs2 partition already
+// rewritten and the root partition not yet touched: an FTP session that fails now is logged
+// in again and the step tried again, as long as re still waits, before the restore fails.
+void FlashRestore::whileReWaits(const QString& doing, const std::function<void()>& step)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const FtpError& error) {
+            m_conn.state().ShowTransfer = false;
+            const QString why = doing + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+            m_form.TkDebug(QStringLiteral("restore: ") + why);
+            failUnlessReRuns();
+            if (attempt == kFtpAttempts || !m_conn.TnCnx1().isOpen())
+                throw RestoreFailed(why);
+        }
+        try {
+            m_conn.IdFTP1().quit();
+        } catch (const std::exception&) {
+        }
+        try {
+            m_conn.FTPConnect();
+        } catch (const FtpError& error) {
+            m_form.TkDebug(QStringLiteral("restore: FTP login again: ") + QString::fromUtf8(error.what()));
+        }
+    }
 }
 
 // Waits while re is in the given phase. An error line of re, or the prompt coming back

@@ -37,6 +37,8 @@ private:
     void restore(const QString& archivePath);
     void unpack(const QString& archivePath);
     void upload(const QString& local, const QString& boxPath, int expectedBytes);
+    void requireRoomInTmp();
+    void whileReWaits(const QString& doing, const std::function<void()>& step);
     void awaitRe(int whilePhase);
     void failUnlessReRuns();
     void letReFinishItsPartition(int whilePhase);

@@ -4,6 +4,9 @@
 // unless the reader ran through without any problem and both dumps are there with exactly the
 // size of their partition (a backup that simply lacks an entry reads without a problem).
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace tk {
 
@@ -14,5 +17,10 @@ struct UnpackOutcome {
 
 // Empty when the dumps jimg and cimg in `folder` may be restored; otherwise why not.
 QString whyDumpsCannotBeRestored(const UnpackOutcome& outcome, const QString& folder);
+
+// The bytes available in the file system of the box's "df /tmp" answer: the number three
+// fields before the end of its last line (a line too long may have been wrapped, so the lines
+// after the heading are read as one). nullopt when the answer holds no such number.
+std::optional<qint64> availableBytesInDf(const QStringList& answer);
 
 } // namespace tk

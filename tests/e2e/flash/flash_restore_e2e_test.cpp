@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // What a failed restore says about the partition it may have left half written.
@@ -207,36 +209,42 @@ TEST_F(FlashRestoreE2E, ReFailingEndsWithItsOwnLineBeforeTheRootPartition)
     expectClosedDown();
 }
 
-TEST_F(FlashRestoreE2E, UploadsThatDoNotFitLeaveNothingAndNeverTouchTheRootPartition)
+// A box whose /tmp (its RAM) has no room for both dumps and the restorer is refused before
+// anything is uploaded: a root dump that did not fit would be found only once the jffs2
+// partition had been rewritten.
+TEST_F(FlashRestoreE2E, TooLittleRoomInTheBoxIsRefusedBeforeAnythingIsUploaded)
 {
-    const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
+    const size_t historyBefore = box->tmpHistory().size();
+    const QString unchanged = QStringLiteral("\rNothing in the box's flash was changed.");
     struct Case {
         const char* name;
         std::string fill;
-        bool jffsRestored;  // re ran and waited for the go-on signal
-        QString doing, left;
+        QString starts, ends;
     } cases[] = {
-        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true", false,
-         QStringLiteral("Uploading the restorer to the box"), QStringLiteral("Nothing in the box's flash was changed.")},
+        // Not even the answer of df fits.
+        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true",
+         QStringLiteral("The free room in the box's /tmp could not be read, so the backup is not restored."),
+         unchanged},
         {"room for the jffs2 dump, not for the root dump", "dd if=/dev/zero of=/tmp/filler bs=1M count=28 2>/dev/null",
-         true, QStringLiteral("Uploading the root partition's dump to the box"),
-         QStringLiteral("The jffs2 partition holds the backup's; the root partition was not changed.")},
+         QStringLiteral("The box's /tmp has room for "),
+         QStringLiteral(" KB (both dumps and the restorer).") + unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.fill).status, 0);
         dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\r") + c.doing + " failed: "))
-            << people.told[0].text.toStdString();
-        EXPECT_TRUE(people.told[0].text.endsWith(c.left)) << people.told[0].text.toStdString();
+        const QString told = people.told[0].text;
+        EXPECT_TRUE(told.startsWith(c.starts)) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(c.ends)) << told.toStdString();
         expectClosedDown();
-        expectTmpClear();
-        EXPECT_TRUE(partition(0) == changedRoot);
-        EXPECT_TRUE(partition(1) == (c.jffsRestored ? backupJffs : changedJffs));
-        EXPECT_NE(box->run("pidof re").status, 0) << "re still waits for the go-on signal";
+        expectBoxUntouched();
         ASSERT_EQ(box->run("rm /tmp/filler").status, 0);
     }
+    const std::vector<tk::TmpSnapshot> history = box->tmpHistory();
+    for (auto snapshot = history.begin() + historyBefore; snapshot != history.end(); ++snapshot)
+        for (const char* uploaded : {"re", "rb", "jimg", "cimg"})
+            EXPECT_EQ(std::count(snapshot->names.begin(), snapshot->names.end(), uploaded), 0) << uploaded;
 }
 
 // Slow enough that the box is surely still writing the root partition when it dies.
@@ -383,6 +391,28 @@ TEST_F(SlowBoxFlashRestoreE2E, AStoppedReIsAskedAboutAndACloseBeforeTheRootEndsA
         form().CloseRequested = false;
         form().show();
     }
+}
+
+// The FTP session ends while re writes the jffs2 partition: the root dump's upload fails,
+// and the program logs in again and uploads it while re waits for the go-on signal.
+TEST_F(SlowBoxFlashRestoreE2E, AnFtpSessionLostWhileTheJffs2PartitionIsWrittenIsLoggedInAgain)
+{
+    bool killed = false;
+    TWAITform* wait = form().WAITform;
+    actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(210) && value > 10; },
+                    [this] {
+                        // The FTP server's sessions, not the server itself (the oldest process).
+                        box->run("set -- $(pidof pure-ftpd | tr ' ' '\\n' | sort -n); shift; kill -KILL \"$@\"");
+                    },
+                    killed);
+    dropAndConfirm(backup);
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
+    expectClosedDown();
 }
 
 // re must not be cut off while it erases and writes the root partition after an erase failure.
