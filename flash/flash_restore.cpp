@@ -320,7 +320,7 @@ void FlashRestore::awaitRe(int whilePhase)
     RunState& state = m_conn.state();
     try {
         waitForRe([&] { return state.RestoreState != whilePhase || m_conn.programEnded(); },
-                  [this, whilePhase] { return whilePhase == 1 ? !m_jffsBegun : whilePhase == 3 && !m_rootBegun; });
+                  [this, whilePhase] { return whilePhase == 1 && !m_jffsBegun; }); // before re's first erase
     } catch (const std::runtime_error& lost) { // the connection, or the user's patience
         throw RestoreFailed(QString::fromUtf8(lost.what()));
     }
@@ -370,7 +370,7 @@ QString FlashRestore::closedText() const
         return QStringLiteral("The program was closed before the flash was written; it is as it was.");
     if (m_re == Re::Writing && !m_jffsBegun) // closed before re's first erase
         return QStringLiteral("The program was closed before the flash was written; it is as it was.");
-    if (m_re == Re::WaitingForGoOn || (m_re == Re::Writing && m_jffsWritten && !m_rootBegun))
+    if (m_re == Re::WaitingForGoOn)
         return QStringLiteral("The program was closed before the root partition was written; the jffs2 partition "
                               "holds the backup's.");
     return {};

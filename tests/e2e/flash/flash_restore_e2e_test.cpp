@@ -340,25 +340,27 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWhileReWritesAsksAndWaits)
 }
 
 // re stopped on the box (the connection stands, nothing more comes): after the silence limit
-// the user is asked. Not waiting ends the restore with what the flash may hold; while re has
-// not begun the root partition, a close ends the restore at once.
+// the user is asked, and not waiting ends the restore with what the flash may hold, re's files
+// left alone. While re waits for the go-on signal nothing is erased: a close then ends the
+// restore without asking.
 TEST_F(SlowBoxFlashRestoreE2E, AStoppedReIsAskedAboutAndACloseBeforeTheRootEndsAtOnce)
 {
     program->connection().setSilenceLimits(1500, 1500);
-    const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
     TWAITform* wait = form().WAITform;
+    const auto rootDumpTravels = [&](int value) {
+        return wait->LBL1->text() == text(207) && program->connection().state().RestoreState == 3 && value > 0;
+    };
     struct Case {
         const char* name;
         std::function<bool(int)> when;
-        bool closeWhenAsked;
+        bool close;  // else re is stopped and the user does not wait
         QString told;
     } cases[] = {
-        {"stopped in the jffs2 write, given up", [&](int value) { return wait->LBL1->text() == text(210) && value > 10; },
-         false, QStringLiteral("error while restore\rThe box stopped answering.\r") + halfWritten("jffs2")},
-        {"stopped while it waits for the go-on signal, closed",
-         [&](int value) { return wait->LBL1->text() == text(207) && program->connection().state().RestoreState == 3
-                                 && value > 0; },
-         true,
+        {"stopped in the jffs2 write", [&](int value) { return wait->LBL1->text() == text(210) && value > 10; }, false,
+         QStringLiteral("error while restore\rThe box stopped answering.\r") + halfWritten("jffs2")},
+        {"stopped while it waits for the go-on signal", rootDumpTravels, false,
+         QStringLiteral("error while restore\rThe box stopped answering.\r") + halfWritten("root")},
+        {"closed while it waits for the go-on signal", rootDumpTravels, true,
          QStringLiteral("error while restore\rThe program was closed before the root partition was written; the "
                         "jffs2 partition holds the backup's.")},
     };
@@ -366,27 +368,28 @@ TEST_F(SlowBoxFlashRestoreE2E, AStoppedReIsAskedAboutAndACloseBeforeTheRootEndsA
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(form().isVisible());
         const QByteArray rootBefore = partition(0);
-        bool stopped = false;
-        actWhenBarMoves(wait->GA, c.when, [this] { box->run("killall -STOP re"); }, stopped);
-        people.onAsk = [&](const tk::Question& q) {
-            if (c.closeWhenAsked && q.message.contains(QStringLiteral("stopped answering")))
-                form().close();
-        };
+        bool acted = false;
+        actWhenBarMoves(wait->GA, c.when, [&] { c.close ? (void)form().close() : (void)box->run("killall -STOP re"); },
+                        acted);
         people.asked.clear();
         people.told.clear();
-        people.answers = {tk::Question::ResultYes, c.closeWhenAsked ? tk::Question::ResultYes : tk::Question::ResultNo};
+        people.answers = {tk::Question::ResultYes, tk::Question::ResultNo};
         dropOnFlashPage(form(), {backup});
-        people.onAsk = nullptr;
         QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
-        ASSERT_TRUE(stopped);
-        ASSERT_EQ(people.asked.size(), 2);
-        EXPECT_TRUE(people.asked[1].message.startsWith(QStringLiteral("The box has stopped answering")));
+        ASSERT_TRUE(acted);
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_EQ(people.told[0].text, c.told);
         EXPECT_TRUE(partition(0) == rootBefore);
-        EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "re's files stay while re may run";
+        if (c.close) {
+            EXPECT_EQ(people.asked.size(), 1) << "no question before nothing is erased";
+            expectTmpClear();
+        } else {
+            ASSERT_EQ(people.asked.size(), 2);
+            EXPECT_TRUE(people.asked[1].message.startsWith(QStringLiteral("The box has stopped answering")));
+            EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "re's files stay while re may run";
+        }
         expectClosedDown();
-        box->run("killall re; sleep 1; rm -f /tmp/re /tmp/rb /tmp/jimg /tmp/cimg /tmp/goc");
+        box->run("killall -KILL re; sleep 1; rm -f /tmp/re /tmp/rb /tmp/jimg /tmp/cimg /tmp/goc");
         QCoreApplication::processEvents();
         form().CloseRequested = false;
         form().show();
