@@ -212,10 +212,12 @@ void ImageInstall::awaitUnpack()
     try {
         m_conn.waitForBoxProgram([&] {
             show();
-            return s.InstallPhase == 0 || s.PromptSeen;
+            return s.InstallPhase == 0 || m_conn.programEnded();
         }, {BoxConnection::ProgramWait::Copy});
     } catch (const ConnectionLost& lost) {
         why = QString::fromUtf8(lost.what());
+    } catch (const WaitAbandoned& silent) {
+        why = QString::fromUtf8(silent.what());
     }
     show();
     if (why.isEmpty() && s.InstallPhase != 0) {
