@@ -1,6 +1,8 @@
 #include "box_connection.h"
 
 #include "box_address.h"
+#include "box_marker.h"
+#include "line_watch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +10,8 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace tk {
 
@@ -48,7 +52,7 @@ BoxConnection::BoxConnection(ConnectionHost& host, QObject* parent)
       m_elapsedMs([clock = startedClock()] { return clock.elapsed(); })
 {
     m_telnet.setTermType("VT100");
-    m_telnet.setAnswerCursorQueries(true);
+    m_telnet.answerCursorQueriesAfter(QByteArrayLiteral("TK>"));
     connect(&m_telnet, &TelnetConnection::dataAvailable, this, &BoxConnection::TnCnx1DataAvailable);
     connect(&m_ftp, &FtpClient::connected, this, &BoxConnection::IdFTP1Connected);
     connect(&m_ftp, &FtpClient::disconnected, this, &BoxConnection::IdFTP1Disconnected);
@@ -57,6 +61,7 @@ BoxConnection::BoxConnection(ConnectionHost& host, QObject* parent)
 
 void BoxConnection::TnCnx1DataAvailable(const QByteArray& chunk)
 {
+    m_lastHeardMs = m_elapsedMs();
     m_parser.feed(std::string_view(chunk.constData(), static_cast<size_t>(chunk.size())));
 }
 
@@ -90,8 +95,10 @@ bool BoxConnection::WaitPrompt(int timeoutMs, const std::function<void(qint64 wa
             return true;
         if (eachPass)
             eachPass(m_elapsedMs() - start);
-        if (timeoutMs != 0 && m_elapsedMs() - start > timeoutMs)
-            return false; // a negative limit makes one pass
+        if (timeoutMs != 0 && m_elapsedMs() - start > timeoutMs) {
+            m_outOfStep = true; // its prompt is still owed
+            return false;       // a negative limit makes one pass
+        }
         if (timeoutMs == 0 && unlimitedWaitMustEnd()) {
             m_host.TkDebug("prompt wait ended: connection to the box lost");
             throw ConnectionLost();
@@ -119,12 +126,54 @@ void BoxConnection::waitFor(const std::function<bool()>& done, int sleepMs, bool
     }
 }
 
+void BoxConnection::waitForBoxProgram(const std::function<bool()>& done, const ProgramWait& how, int sleepMs)
+{
+    const qint64 silenceLimit = how.kind == ProgramWait::Flash ? m_flashSilenceMs : m_copySilenceMs;
+    qint64 quietSince = m_elapsedMs();
+    while (!done()) {
+        pass(sleepMs);
+        if (done())
+            return;
+        if (!m_telnet.isOpen()) {
+            m_host.TkDebug("wait ended: connection to the box lost");
+            throw ConnectionLost();
+        }
+        if (m_host.closeRequested() || QCoreApplication::closingDown()) {
+            if (!how.writesFlash || (how.canStop && how.canStop()))
+                throw ConnectionLost();
+            if (!m_closeDeclined) {
+                const int answer = m_host.MyDlg(
+                    QStringLiteral("The box is still writing its flash. If the program closes now, the flash may be "
+                                   "left half written and the box may not start.\rClose all the same?"),
+                    3, 3, 0, 64);
+                if (answer == 6)
+                    throw WaitAbandoned("The program was closed while the box wrote its flash.");
+                m_closeDeclined = true;
+                continue;
+            }
+        }
+        quietSince = std::max(quietSince, m_lastHeardMs);
+        if (m_elapsedMs() - quietSince < silenceLimit)
+            continue;
+        QString question = QStringLiteral("The box has stopped answering: nothing has come from it for %1 seconds.")
+                               .arg((m_elapsedMs() - quietSince) / 1000);
+        if (how.writesFlash)
+            question += QStringLiteral(" It may still be writing its flash: the flash may be left half written if "
+                                       "the program stops waiting.");
+        m_host.TkDebug("box silent for " + QString::number(m_elapsedMs() - quietSince) + " ms");
+        if (m_host.MyDlg(question + QStringLiteral("\rGo on waiting?"), 3, 3, 0, 64) != 6)
+            throw WaitAbandoned("The box stopped answering.");
+        quietSince = m_elapsedMs();
+    }
+}
+
 // ---- the bracket ----
 
 int BoxConnection::TELNETConnect()
 {
     m_state.LoginStep = 1;
     m_state.LoggingIn = true;
+    m_outOfStep = false;
     m_state.LoggedIn = false;
     const QString address = m_host.boxAddress();
     if (!isPlainBoxAddress(address))
@@ -169,6 +218,7 @@ bool BoxConnection::TempDirAndConnect(int mode)
 {
     if (mode == 0) {
         m_inOperation = true;
+        m_closeDeclined = false;
         m_host.Enable_All_Panels(false);
         // A temporary folder that failed its check is never used; the user has been told.
         if (!m_host.TEMP_DIR(true))
@@ -220,8 +270,43 @@ void BoxConnection::TelnetString(const QString& text, bool addCR)
 
 void BoxConnection::sendCommand(const QString& command)
 {
+    keepInStep();
     TelnetString(command, true);
     WaitPrompt(0);
+}
+
+void BoxConnection::bringIntoStep()
+{
+    // The shell runs what it is sent in order: once the marker's line and the prompt behind
+    // it have come, every earlier command has ended and printed its prompt.
+    const std::string tag = "TK_STEP" + std::to_string(++m_markers) + "=";
+    bool marked = false;
+    bool promptBehind = false;
+    const LineWatch watch(m_parser, [&](const std::string& line) {
+        if (marked)
+            promptBehind = promptBehind || line.find("TK>") != std::string::npos;
+        else
+            marked = markerStatusIn(line, tag).has_value();
+    });
+    TelnetString(withMarker({}, tag), true);
+    waitForBoxProgram([&] { return promptBehind; }, {}, kPromptPassMs);
+    m_outOfStep = false;
+    m_promptsWhenInStep = m_state.PromptCount;
+}
+
+void BoxConnection::keepInStep()
+{
+    if (m_outOfStep)
+        bringIntoStep();
+}
+
+void BoxConnection::startProgram(const QString& commandLine)
+{
+    bringIntoStep();
+    if (m_host.closeRequested())
+        throw ConnectionLost();
+    m_state.PromptSeen = false;
+    TelnetString(commandLine, true);
 }
 
 // ---- box files ----
@@ -277,22 +362,15 @@ void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs, bool
         return;
     bool removed = false;
     if (m_telnet.isOpen() && !m_telnet.isLost()) {
-        static const std::string doneLine = "TK_REMOVED";
-        LineParser& parser = m_parser;
-        const auto previous = parser.lineObserver;
-        parser.lineObserver = [&](const std::string& line) {
-            if (previous)
-                previous(line);
-            if (QString::fromStdString(line).trimmed().toStdString() == doneLine)
-                removed = true;
-        };
+        static constexpr std::string_view kTag = "TK_REMOVED=";
+        const LineWatch watch(m_parser, [&](const std::string& line) {
+            removed = removed || markerStatusIn(line, kTag).has_value();
+        });
         try {
             m_host.TkDebug("remove from the box: " + boxPaths.join(' '));
             if (interrupt)
                 m_telnet.send(QByteArray(1, '\x03')); // a box program still running stops here
-            // The line is printed from two quoted halves: the shell's echo of the command line,
-            // which may reach the parser cut anywhere, never reads as the line itself.
-            TelnetString("rm -f " + boxPaths.join(' ') + "; echo TK_''REMOVED", true);
+            TelnetString(withMarker("rm -f " + boxPaths.join(' '), kTag), true);
             QElapsedTimer clock;
             clock.start();
             while (!removed && !clock.hasExpired(waitMs) && m_telnet.isOpen() && !m_telnet.isLost())
@@ -300,7 +378,8 @@ void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs, bool
         } catch (...) {
             // What could not be removed stays; the box's /tmp goes at its next start.
         }
-        parser.lineObserver = previous;
+        if (!removed)
+            m_outOfStep = true;
     }
     if (removed || !m_ftp.isConnected() || m_ftp.isBusy())
         return;
@@ -322,9 +401,12 @@ QString BoxConnection::webRequestCommandFor(const QString& path) const
 
 void BoxConnection::sendWebRequest(const QString& path, int waitMs)
 {
+    keepInStep();
     TelnetString(webRequestCommandFor(path), true);
     if (waitMs >= 0)
         WaitPrompt(waitMs);
+    else
+        m_outOfStep = true;
 }
 
 // ---- secrets ----

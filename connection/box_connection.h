@@ -70,8 +70,23 @@ public:
     // Waits for the prompt "TK>" for at most timeoutMs (0: no limit); eachPass hears how long
     // the wait has run after every pass that did not see the prompt.
     bool WaitPrompt(int timeoutMs, const std::function<void(qint64 waitedMs)>& eachPass = {});
-    // A shell command run to its prompt: TelnetString with CR, WaitPrompt(0).
+    // A shell command run to its prompt: TelnetString with CR, WaitPrompt(0). When a wait
+    // before it ended on its time limit, the channel is brought into step first.
     void sendCommand(const QString& command);
+
+    // Brings the command channel into step: a marker line is asked for and awaited, with the
+    // prompt behind it, so that every prompt still owed by an earlier command (one whose wait
+    // ended on its time limit) has come. Ends like waitUntil.
+    void bringIntoStep();
+    // bringIntoStep when a wait since the last one ended before its prompt came.
+    void keepInStep();
+    bool outOfStep() const { return m_outOfStep; }
+    // Starts a box program whose end is awaited (er, re, bk): the channel is brought into
+    // step, then the command line goes out, unless the program is closing (ConnectionLost).
+    void startProgram(const QString& commandLine);
+    // The prompt has come back since the channel was last brought into step: the program
+    // started then has ended.
+    bool programEnded() const { return m_state.PromptCount != m_promptsWhenInStep; }
 
     // Pumps events until done() holds, in passes of at most sleepMs that end
     // as soon as something arrives; ends with ConnectionLost when the command
@@ -80,6 +95,27 @@ public:
     // waitUntil for a box program that writes the flash: a close request does not end it,
     // because closing the command channel hangs up the program's terminal, which ends it.
     void waitThroughClose(const std::function<bool()>& done, int sleepMs = 5);
+
+    // How a wait for a box program ends besides done(): when nothing has come from the box
+    // for the silence limit of its kind, the user is told that the box stopped answering and
+    // asked whether to go on waiting (no: WaitAbandoned). A lost connection ends it
+    // (ConnectionLost). A close request ends it at once, unless the program writes the flash:
+    // then, unless canStop() holds (nothing has been written yet), the user is asked whether
+    // to close all the same (yes: WaitAbandoned; no: the wait goes on, and the window closes
+    // once the operation has ended).
+    struct ProgramWait {
+        enum Kind { Flash, Copy }; // er, re, bk print a line per block; un and tar copy for minutes
+        Kind kind = Flash;
+        bool writesFlash = false;
+        std::function<bool()> canStop;
+    };
+    void waitForBoxProgram(const std::function<bool()>& done, const ProgramWait& how, int sleepMs = 5);
+    // The silence limits of the two kinds (60 s and ten minutes unless set).
+    void setSilenceLimits(qint64 flashMs, qint64 copyMs)
+    {
+        m_flashSilenceMs = flashMs;
+        m_copySilenceMs = copyMs;
+    }
 
     // TempDir + "/" + pcName.
     QString tempFile(const QString& pcName) const;
@@ -159,6 +195,13 @@ private:
     std::function<void(int)> m_waitForEvents;
     std::function<qint64()> m_elapsedMs;
     bool m_inOperation = false;
+    bool m_outOfStep = false;         // a prompt may still be owed
+    qint64 m_lastHeardMs = 0;         // when the box last sent something
+    qint64 m_flashSilenceMs = 60000;
+    qint64 m_copySilenceMs = 600000;
+    bool m_closeDeclined = false;     // the user chose to wait for the flash rather than close
+    uint32_t m_promptsWhenInStep = 0; // PromptCount right after the last bringIntoStep
+    unsigned m_markers = 0;           // markers asked for on this connection
 };
 
 } // namespace tk

@@ -13,6 +13,13 @@ public:
     ConnectionLost() : std::runtime_error("connection to the box lost") {}
 };
 
+// A wait for a box program that the user ended: the box stopped answering and the user did
+// not want to go on waiting, or the user closed the program during the wait.
+class WaitAbandoned : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The box address is neither a plain IPv4 address nor a host name.
 class BoxAddressError : public std::runtime_error {
 public:

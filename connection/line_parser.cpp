@@ -137,6 +137,9 @@ std::optional<std::string> LineParser::takeLineError()
 void LineParser::ProcessData(const std::string& line)
 {
     m_state.PromptSeen = contains(line, ShellPrompt);
+    if (m_state.PromptSeen && !m_state.JobStoppedLine)
+        ++m_state.PromptCount;
+    m_state.JobStoppedLine = !line.empty() && line[0] == '[' && contains(line, "Stopped");
 
     if (m_state.LoggingIn)
         login(line);

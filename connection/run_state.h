@@ -14,6 +14,11 @@ namespace tk {
 struct RunState {
     // Command channel and login dialogue.
     bool PromptSeen = false;   // the last interpreted line contained "TK>"
+    // Lines with "TK>" interpreted, counted on (never reset); the prompt right after the
+    // shell's report of a stopped job ("[1]+  Stopped  /tmp/er") does not count: that job
+    // has not ended and may go on.
+    uint32_t PromptCount = 0;
+    bool JobStoppedLine = false; // the last line was the shell's report of a stopped job
     bool LoggingIn = false;    // the login dialogue runs
     bool LoggedIn = false;     // the login succeeded
     int32_t LoginStep = 0;     // 1 "login", 2 "Password", 3 any line, 4 result

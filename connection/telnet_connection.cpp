@@ -85,10 +85,11 @@ void TelnetConnection::flushNow()
 
 void TelnetConnection::answerCursorQueries(const QByteArray& data)
 {
+    const QByteArray asked = m_queryPrompt + kCursorQuery;
     const QByteArray scan = m_queryTail + data;
-    for (qsizetype at = scan.indexOf(kCursorQuery); at >= 0; at = scan.indexOf(kCursorQuery, at + kCursorQuery.size()))
+    for (qsizetype at = scan.indexOf(asked); at >= 0; at = scan.indexOf(asked, at + asked.size()))
         telnet_send(m_telnet, kCursorAtHome.constData(), static_cast<size_t>(kCursorAtHome.size()));
-    m_queryTail = scan.right(kCursorQuery.size() - 1);
+    m_queryTail = scan.right(asked.size() - 1);
 }
 
 void TelnetConnection::onTelnetEvent(telnet_t*, telnet_event_t* event, void* self)
@@ -129,7 +130,7 @@ void TelnetConnection::onReadyRead()
     telnet_recv(m_telnet, raw.constData(), static_cast<size_t>(raw.size()));
     const QByteArray data = m_received;
     m_received.clear();
-    if (m_answerCursorQueries && m_state == State::Open)
+    if (!m_queryPrompt.isEmpty() && m_state == State::Open)
         answerCursorQueries(data);
     flushNow(); // negotiation answers and cursor reports
     for (qsizetype pos = 0; pos < data.size(); pos += MaxChunk)

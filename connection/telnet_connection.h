@@ -36,8 +36,11 @@ public:
 
     void setTermType(const QByteArray& termType) { m_termType = termType; }
     // Answers the cursor position query ESC [6n with ESC [1;1R, as a VT100
-    // would (a shell's line editing asks after each prompt and waits for it).
-    void setAnswerCursorQueries(bool answer) { m_answerCursorQueries = answer; }
+    // would, where it directly follows `prompt` (a shell's line editing asks
+    // right after its prompt); a query anywhere else (in a program's output or
+    // an echo) is left unanswered, so that no answer is typed into a later
+    // question. An empty prompt answers none.
+    void answerCursorQueriesAfter(const QByteArray& prompt) { m_queryPrompt = prompt; }
 
     // Starts connecting; an earlier connection is closed first.
     void connectToHost(const QString& host, quint16 port = 23);
@@ -74,7 +77,7 @@ private:
     telnet_t* m_telnet = nullptr;
     QByteArray m_termType = "VT100";
     QByteArray m_received; // data of the current read, telnet commands removed
-    bool m_answerCursorQueries = false;
+    QByteArray m_queryPrompt;
     QByteArray m_queryTail; // end of the last read that may start a cursor query
     State m_state = State::Closed;
     QAbstractSocket::SocketError m_lastError = QAbstractSocket::UnknownSocketError;

@@ -14,18 +14,12 @@ constexpr qsizetype kLinesKept = 8;
 
 } // namespace
 
-ConnectionForBackup::ConnectionForBackup(BoxConnection& connection) : m_conn(connection)
+ConnectionForBackup::ConnectionForBackup(BoxConnection& connection)
+    : m_conn(connection), m_watch(connection.parser(), [this](const std::string& line) { heard(line); })
 {
-    LineParser& parser = m_conn.parser();
-    m_previousObserver = parser.lineObserver;
-    parser.lineObserver = [this](const std::string& line) {
-        if (m_previousObserver)
-            m_previousObserver(line);
-        heard(line);
-    };
 }
 
-ConnectionForBackup::~ConnectionForBackup() { m_conn.parser().lineObserver = m_previousObserver; }
+ConnectionForBackup::~ConnectionForBackup() = default;
 
 void ConnectionForBackup::heard(const std::string& line)
 {
@@ -76,16 +70,15 @@ void ConnectionForBackup::sendCommand(const QString& line) { m_conn.sendCommand(
 
 void ConnectionForBackup::startCommand(const QString& line)
 {
-    m_conn.state().PromptSeen = false;
-    m_command = line;
-    m_said.clear();
     m_counts.clear();
-    m_conn.TelnetString(line, true);
+    m_conn.startProgram(line);
+    m_command = line; // its echo and what follows arrive in the waits after this
+    m_said.clear();
 }
 
 void ConnectionForBackup::waitUntil(const std::function<bool()>& done)
 {
-    m_conn.waitUntil(done, kPollSleepMs);
+    m_conn.waitForBoxProgram(done, {}, kPollSleepMs);
 }
 
 void ConnectionForBackup::pumpEvents() { QCoreApplication::processEvents(); }
@@ -113,7 +106,7 @@ int ConnectionForBackup::backupState() const { return m_conn.state().BackupState
 
 void ConnectionForBackup::setBackupState(int state) { m_conn.state().BackupState = state; }
 
-bool ConnectionForBackup::promptSeen() const { return m_conn.state().PromptSeen; }
+bool ConnectionForBackup::promptSeen() const { return m_conn.programEnded(); }
 
 void ConnectionForBackup::setTransfer(int expectedBytes, bool show)
 {

@@ -1,5 +1,6 @@
 #pragma once
 // The flash backup's box side: the program's box connection.
+#include "connection/line_watch.h"
 #include "flash/flash_backup.h"
 
 #include <QHash>
@@ -43,7 +44,7 @@ private:
     void noteCount(const QString& text);
 
     BoxConnection& m_conn;
-    std::function<void(const std::string&)> m_previousObserver;
+    LineWatch m_watch;
     QString m_command;
     QStringList m_said;
     QHash<QString, int> m_counts;  // bk's last count by phase tag

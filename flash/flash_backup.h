@@ -28,7 +28,8 @@ public:
 
     // A shell command run to its end (its prompt came back).
     virtual void sendCommand(const QString& line) = 0;
-    // A command line sent without waiting; forgets any prompt seen before it.
+    // A box program started without waiting for it, once every prompt owed by the commands
+    // before has come.
     virtual void startCommand(const QString& line) = 0;
     // What the box printed since the last startCommand, one entry per non-empty line, without
     // the echo of the command, the prompt and bk's progress lines.
@@ -56,6 +57,7 @@ public:
     // Run-state fields shared with the line parser and the progress displays.
     virtual int backupState() const = 0;
     virtual void setBackupState(int state) = 0;
+    // The prompt came back after the last startCommand: its program has ended.
     virtual bool promptSeen() const = 0;
     virtual void setTransfer(int expectedBytes, bool show) = 0;
 };

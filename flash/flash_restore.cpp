@@ -5,7 +5,9 @@
 #include "flash/flash_backup.h"
 #include "flash/restart_pause.h"
 #include "flash/restore_checks.h"
+#include "flash/step_context.h"
 #include "connection/box_connection.h"
+#include "connection/line_watch.h"
 #include "core/error_text.h"
 #include "shell/main_form.h"
 #include "core/people.h"
@@ -42,10 +44,11 @@ enum Text {
 
 const QString kDQ = QStringLiteral("\"");
 constexpr int kWaitPassMs = 5;
+constexpr int kFtpAttempts = 4; // an FTP step while re waits: the first try and three more
 
 // Everything the restore puts into the box's /tmp.
 const QStringList kBoxFiles = {QStringLiteral("/tmp/re"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/jimg"),
-                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc")};
+                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc"), QStringLiteral("/tmp/tkdf")};
 
 // Ends the restore with "error while restore" and the reason behind it.
 class RestoreFailed : public Error {
@@ -65,28 +68,6 @@ public:
 std::string pathOf(const QString& file) { return QFile::encodeName(file).toStdString(); }
 
 bool isEraseFailure(const std::string& line) { return line.find("ERASE FAILURE") != std::string::npos; }
-
-// Shows every box line to `watcher` while it lives (an observer installed before keeps
-// seeing them).
-class LineWatch {
-public:
-    LineWatch(LineParser& parser, std::function<void(const std::string&)> watcher)
-        : m_parser(parser), m_previous(parser.lineObserver)
-    {
-        parser.lineObserver = [this, watcher = std::move(watcher)](const std::string& line) {
-            if (m_previous)
-                m_previous(line);
-            watcher(line);
-        };
-    }
-    ~LineWatch() { m_parser.lineObserver = m_previous; }
-    LineWatch(const LineWatch&) = delete;
-    LineWatch& operator=(const LineWatch&) = delete;
-
-private:
-    LineParser& m_parser;
-    std::function<void(const std::string&)> m_previous;
-};
 
 } // namespace
 
@@ -108,11 +89,15 @@ void FlashRestore::run(const QString& archivePath)
     window.open(m_form.GetStr(kTextRestoreTitle), m_form.GetStr(kTextPleaseWait));
     QString failure;
     bool finished = false;
+    bool refused = false; // told with "nothing has been written" already
     try {
         if (m_conn.TempDirAndConnect(0)) {
             restore(archivePath);
             finished = true;
         }
+    } catch (const BackupRefused& error) {
+        failure = error.text();
+        refused = true;
     } catch (const Error& error) {
         failure = error.text();
     } catch (const std::exception& error) {
@@ -120,6 +105,10 @@ void FlashRestore::run(const QString& archivePath)
     }
     if (!failure.isEmpty() && m_form.CloseRequested && !closedText().isEmpty())
         failure = RestoreFailed(closedText()).text();
+    else if (!failure.isEmpty() && !refused)
+        if (const QString left = flashStateText(jffsState(), rootState(), QStringLiteral("restore the backup again"));
+            !left.isEmpty())
+            failure += '\r' + left;
 
     RunState& state = m_conn.state();
     state.ShowTransfer = false;
@@ -147,10 +136,16 @@ void FlashRestore::restore(const QString& archivePath)
     RunState& state = m_conn.state();
     TWAITform& wait = *m_form.WAITform;
     WaitFormBackupWindow window(wait);
-    m_jffsWritten = m_rootWritten = false;
+    m_jffsWritten = m_rootWritten = m_jffsBegun = m_rootBegun = m_goOnGiven = false;
+    m_jffsEraseFailed = m_rootEraseFailed = false;
     const LineWatch watch(m_conn.parser(), [this](const std::string& line) {
-        m_jffsWritten = m_jffsWritten || line.find("RejW END") != std::string::npos;
-        m_rootWritten = m_rootWritten || line.find("REBOOT") != std::string::npos;
+        const auto holds = [&line](const char* text) { return line.find(text) != std::string::npos; };
+        m_jffsBegun = m_jffsBegun || holds("RejX");
+        m_rootBegun = m_rootBegun || holds("RecX");
+        m_jffsWritten = m_jffsWritten || holds("RejW END");
+        m_rootWritten = m_rootWritten || holds("REBOOT");
+        m_jffsEraseFailed = m_jffsEraseFailed || holds("JFFS ERASE FAILURE");
+        m_rootEraseFailed = m_rootEraseFailed || holds("CRAMFS ERASE FAILURE");
     });
 
     window.setMessage(m_form.GetStr(kTextConnected));
@@ -162,21 +157,26 @@ void FlashRestore::restore(const QString& archivePath)
     unpack(archivePath);
 
     m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
-    const QString localRe = m_conn.writeResource(QStringLiteral("RE"), QStringLiteral("re"));
-    m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/re"));
-    m_conn.uploadResource(QStringLiteral("RB"), QStringLiteral("dt.2"), QStringLiteral("/tmp/rb"));
+    requireRoomInTmp();
+    QString localRe;
+    doing<RestoreFailed>(QStringLiteral("Uploading the restorer to the box"), [&] {
+        localRe = m_conn.writeResource(QStringLiteral("RE"), QStringLiteral("re"));
+        m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/re"));
+        m_conn.uploadResource(QStringLiteral("RB"), QStringLiteral("dt.2"), QStringLiteral("/tmp/rb"));
+    });
     m_conn.sendCommand(QStringLiteral("chmod 755 /tmp/rb /tmp/re"));
 
     state.RestoreState = 1;
     state.RestoreErrorLine.clear();
     window.setMessage(m_form.GetStr(kTextTransfer));
-    upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg"));
+    doing<RestoreFailed>(QStringLiteral("Uploading the jffs2 partition's dump to the box"), [&] {
+        upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg"));
+    });
 
     window.showBar();
     window.setMessage(m_form.GetStr(kTextErasingJffs));
-    state.PromptSeen = false;
     failIfClosing();
-    m_conn.TelnetString(QStringLiteral("/tmp/re"), true);
+    m_conn.startProgram(QStringLiteral("/tmp/re"));
     m_re = Re::Writing;
     awaitRe(1);
     window.setMessage(m_form.GetStr(kTextWritingJffs));
@@ -184,19 +184,35 @@ void FlashRestore::restore(const QString& archivePath)
     awaitRe(2);
     m_re = Re::WaitingForGoOn;
 
-    m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg"));
+    whileReWaits(QStringLiteral("Removing the jffs2 partition's dump from the box"), [&] {
+        try {
+            m_conn.IdFTP1().remove(QStringLiteral("/tmp/jimg"));
+        } catch (const FtpError&) {
+            if (m_conn.IdFTP1().size(QStringLiteral("/tmp/jimg")) >= 0)
+                throw; // still there
+        }
+    });
     window.setMessage(m_form.GetStr(kTextTransfer));
-    const qint64 rootDump = upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"));
+    qint64 rootDump = -1;
+    whileReWaits(QStringLiteral("Uploading the root partition's dump to the box"), [&] {
+        rootDump = upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"));
+    });
     // The go-on signal lets re read /tmp/cimg: only once all of it is on the box, and only
     // while re still waits for it.
-    if (m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")) != rootDump)
+    qint64 arrived = -1;
+    whileReWaits(QStringLiteral("Checking the root partition's dump on the box"),
+                 [&] { arrived = m_conn.IdFTP1().size(QStringLiteral("/tmp/cimg")); });
+    if (arrived != rootDump)
         throw RestoreFailed(QStringLiteral("the root partition's dump did not arrive whole on the box"));
     failUnlessReRuns();
     failIfClosing();
 
     window.setMessage(m_form.GetStr(kTextErasingRoot));
     window.showBar();
-    m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc"));
+    whileReWaits(QStringLiteral("Giving the restorer the go-on signal"), [&] {
+        m_goOnGiven = true; // from here re may read the root dump
+        m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc"));
+    });
     m_re = Re::Writing;
     awaitRe(3);
     window.setMessage(m_form.GetStr(kTextWritingRoot));
@@ -244,6 +260,65 @@ qint64 FlashRestore::upload(const QString& local, const QString& boxPath)
     return size;
 }
 
+// Refuses the backup, before anything is uploaded, unless the box's /tmp (its RAM) has room
+// for both dumps and the restorer: a root dump that does not fit is found only once the
+// jffs2 partition has been rewritten.
+void FlashRestore::requireRoomInTmp()
+{
+    const qint64 needed = QFileInfo(m_conn.tempFile(QStringLiteral("jimg"))).size()
+                          + QFileInfo(m_conn.tempFile(QStringLiteral("cimg"))).size() + QFile(QStringLiteral(":/box/RE")).size()
+                          + QFile(QStringLiteral(":/box/RB")).size();
+    m_conn.sendCommand(QStringLiteral("df /tmp > /tmp/tkdf"));
+    std::optional<qint64> available;
+    try {
+        if (const std::optional<QStringList> answer = m_conn.fetchReplyFile(QStringLiteral("/tmp/tkdf")))
+            available = availableBytesInDf(*answer);
+    } catch (const FtpError& error) {
+        m_form.TkDebug(QStringLiteral("restore: no df answer: ") + QString::fromUtf8(error.what()));
+    }
+    m_conn.sendCommand(QStringLiteral("rm -f /tmp/tkdf"));
+    const QString unchanged = QStringLiteral("\rNothing in the box's flash was changed.");
+    if (!available)
+        throw BackupRefused(QStringLiteral("The free room in the box's /tmp could not be read, so the backup is not "
+                                           "restored.")
+                            + unchanged);
+    if (*available < needed)
+        throw BackupRefused(QStringLiteral("The box's /tmp has room for %1 KB; restoring the backup needs %2 KB (both "
+                                           "dumps and the restorer).")
+                                .arg(*available / 1024)
+                                .arg((needed + 1023) / 1024)
+                            + unchanged);
+}
+
+// One FTP step while re waits for the go-on signal, with the jffs2 partition already
+// rewritten and the root partition not yet touched: an FTP session that fails now is logged
+// in again and the step tried again, as long as re still waits, before the restore fails.
+void FlashRestore::whileReWaits(const QString& doing, const std::function<void()>& step)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const FtpError& error) {
+            m_conn.state().ShowTransfer = false;
+            const QString why = doing + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+            m_form.TkDebug(QStringLiteral("restore: ") + why);
+            failUnlessReRuns();
+            if (attempt == kFtpAttempts || !m_conn.TnCnx1().isOpen())
+                throw RestoreFailed(why);
+        }
+        try {
+            m_conn.IdFTP1().quit();
+        } catch (const std::exception&) {
+        }
+        try {
+            m_conn.FTPConnect();
+        } catch (const FtpError& error) {
+            m_form.TkDebug(QStringLiteral("restore: FTP login again: ") + QString::fromUtf8(error.what()));
+        }
+    }
+}
+
 // Waits while re is in the given phase. An error line of re, or the prompt coming back
 // before re has finished, ends the restore; so does a lost connection. A close request waits
 // too: closing the connection now would end re halfway.
@@ -251,14 +326,14 @@ void FlashRestore::awaitRe(int whilePhase)
 {
     RunState& state = m_conn.state();
     try {
-        m_conn.waitThroughClose([&] { return state.RestoreState != whilePhase || state.PromptSeen; },
-                                kWaitPassMs);
-    } catch (const ConnectionLost& lost) {
+        waitForRe([&] { return state.RestoreState != whilePhase || m_conn.programEnded(); },
+                  [this, whilePhase] { return whilePhase == 1 && !m_jffsBegun; }); // before re's first erase
+    } catch (const std::runtime_error& lost) { // the connection, or the user's patience
         throw RestoreFailed(QString::fromUtf8(lost.what()));
     }
-    if (state.RestoreState == -1 && isEraseFailure(state.RestoreErrorLine) && !state.PromptSeen)
+    if (state.RestoreState == -1 && isEraseFailure(state.RestoreErrorLine) && !m_conn.programEnded())
         letReFinishItsPartition(whilePhase);
-    if (state.PromptSeen || state.RestoreState == -1) // every other error line ends re
+    if (m_conn.programEnded() || state.RestoreState == -1) // every other error line ends re
         m_re = Re::Ended;
     if (state.RestoreState == whilePhase || state.RestoreState == -1)
         failUnlessReRuns();
@@ -275,12 +350,11 @@ void FlashRestore::letReFinishItsPartition(int whilePhase)
     const bool jffs = whilePhase <= 2;
     const QString eraseFailure = QString::fromStdString(state.RestoreErrorLine);
     try {
-        m_conn.waitThroughClose([&] { return state.PromptSeen || (jffs ? m_jffsWritten : m_rootWritten); },
-                                kWaitPassMs);
-    } catch (const ConnectionLost& lost) {
+        waitForRe([&] { return m_conn.programEnded() || (jffs ? m_jffsWritten : m_rootWritten); }, {});
+    } catch (const std::runtime_error& lost) {
         throw RestoreFailed(eraseFailure + '\r' + QString::fromUtf8(lost.what()));
     }
-    if (state.PromptSeen)
+    if (m_conn.programEnded())
         m_re = Re::Ended;
     else if (jffs)
         m_re = Re::WaitingForGoOn;
@@ -301,6 +375,8 @@ QString FlashRestore::closedText() const
 {
     if (m_re == Re::NotStarted)
         return QStringLiteral("The program was closed before the flash was written; it is as it was.");
+    if (m_re == Re::Writing && !m_jffsBegun) // closed before re's first erase
+        return QStringLiteral("The program was closed before the flash was written; it is as it was.");
     if (m_re == Re::WaitingForGoOn)
         return QStringLiteral("The program was closed before the root partition was written; the jffs2 partition "
                               "holds the backup's.");
@@ -318,13 +394,52 @@ void FlashRestore::clearBoxAfterFailure() noexcept
         m_conn.removeBoxFiles(kBoxFiles, CleanUpWaitMs, m_re != Re::Ended);
 }
 
+// How far re got with each partition, from its lines: a partition whose erase line came (or,
+// for the root partition, whose go-on signal was given to an re that may still run) and that
+// was not written to its end without an erase failure may be half written.
+PartitionState FlashRestore::jffsState() const
+{
+    if (m_jffsWritten && !m_jffsEraseFailed)
+        return PartitionState::Written;
+    if (m_jffsBegun || m_re == Re::Writing)
+        return PartitionState::Begun;
+    return PartitionState::Untouched;
+}
+
+PartitionState FlashRestore::rootState() const
+{
+    if (m_rootWritten && !m_rootEraseFailed)
+        return PartitionState::Written;
+    if (m_rootBegun || (m_goOnGiven && m_re != Re::Ended))
+        return PartitionState::Begun;
+    return PartitionState::Untouched;
+}
+
 void FlashRestore::failUnlessReRuns()
 {
     const RunState& state = m_conn.state();
     if (state.RestoreState == -1)
         throw RestoreFailed(QString::fromStdString(state.RestoreErrorLine));
-    if (state.PromptSeen && state.RestoreState < 5)
+    if (m_conn.programEnded() && state.RestoreState < 5)
         throw RestoreFailed(QStringLiteral("The restorer ended before it had finished."));
+}
+
+// A wait while re may write: a close request ends it only while canStop holds (re has not
+// begun to erase) or when the user confirms it; a silent box is asked about; a box line
+// that could not be interpreted changes nothing.
+void FlashRestore::waitForRe(const std::function<bool()>& done, std::function<bool()> canStop)
+{
+    BoxConnection::ProgramWait how;
+    how.writesFlash = true;
+    how.canStop = std::move(canStop);
+    for (;;) {
+        try {
+            m_conn.waitForBoxProgram(done, how, kWaitPassMs);
+            return;
+        } catch (const BoxLineError&) {
+            // Noted by the connection; re goes on whatever the line was.
+        }
+    }
 }
 
 } // namespace tk

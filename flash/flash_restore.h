@@ -9,7 +9,11 @@
 // never cut off while it writes (the command channel's hang-up would end it): closing the
 // program is held meanwhile, and after an erase failure, on which re carries on, the restore
 // fails only once re has written that partition to its end.
+#include "flash/flash_state_text.h"
+
 #include <QString>
+
+#include <functional>
 
 class TForm1;
 
@@ -33,12 +37,17 @@ private:
     void restore(const QString& archivePath);
     void unpack(const QString& archivePath);
     qint64 upload(const QString& local, const QString& boxPath);
+    void requireRoomInTmp();
+    void whileReWaits(const QString& doing, const std::function<void()>& step);
     void awaitRe(int whilePhase);
     void failUnlessReRuns();
     void letReFinishItsPartition(int whilePhase);
+    void waitForRe(const std::function<bool()>& done, std::function<bool()> canStop);
     void failIfClosing();
     QString closedText() const;
     void clearBoxAfterFailure() noexcept;
+    PartitionState jffsState() const;
+    PartitionState rootState() const;
 
     // Where re stands: only while it writes must nothing disturb it.
     enum class Re { NotStarted, Writing, WaitingForGoOn, Ended };
@@ -49,6 +58,11 @@ private:
     Re m_re = Re::NotStarted;
     bool m_jffsWritten = false;  // re's lines since it started
     bool m_rootWritten = false;
+    bool m_jffsBegun = false;
+    bool m_rootBegun = false;
+    bool m_jffsEraseFailed = false;
+    bool m_rootEraseFailed = false;
+    bool m_goOnGiven = false;
 };
 
 } // namespace tk

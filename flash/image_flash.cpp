@@ -1,8 +1,11 @@
 #include "flash/image_flash.h"
 
+#include "flash/flash_state_text.h"
 #include "flash/restart_pause.h"
+#include "flash/step_context.h"
 #include "connection/box_connection.h"
 #include "connection/connection_errors.h"
+#include "connection/line_watch.h"
 #include "core/error_text.h"
 #include "shell/form_builder.h"
 #include "shell/main_form.h"
@@ -89,8 +92,12 @@ void ImageFlash::run(const QString& path)
         clearBoxAfterFailure();
         m_conn.TempDirAndConnect(1);
         QString why = QString::fromUtf8(error.what());
-        if (m_er == Er::NotStarted && m_form.CloseRequested)
+        if (m_form.CloseRequested && (m_er == Er::NotStarted || (m_er == Er::Running && !m_eraseSeen)))
             why = QStringLiteral("The program was closed before the flash was written; it is as it was.");
+        else if (const QString left = flashStateText(PartitionState::Untouched, rootState(),
+                                                     QStringLiteral("flash the image again"));
+                 !left.isEmpty())
+            why += '\r' + left;
         const QString text = dynamic_cast<const FlashFailed*>(&error) ? why
                                                                       : m_form.GetStr(kTextFlashFailed) + '\r' + why;
         people().tell({unhandledErrorText(text), true});
@@ -101,6 +108,13 @@ void ImageFlash::flash(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     RunState& state = m_conn.state();
+    m_eraseSeen = false;
+    m_written = false;
+    const LineWatch watch(m_conn.parser(), [this](const std::string& line) {
+        if (m_er != Er::NotStarted)
+            m_eraseSeen = m_eraseSeen || line.find("--- Er ") != std::string::npos
+                          || line.find("--- Wr ") != std::string::npos;
+    });
 
     state.FlashRunning = false;
     m_rows.begin(m_form.IM_step0, m_form.LBL_step_0);
@@ -120,12 +134,15 @@ void ImageFlash::flash(const QString& path)
     m_form.FirmRecenti(path, true);
     m_conn.SetPercento(0);
 
-    const QString localEr = m_conn.writeResource(QStringLiteral("ER"), QStringLiteral("dt.1"));
-    const QString localRb = m_conn.writeResource(QStringLiteral("RB"), QStringLiteral("dt.2"));
-    m_conn.IdFTP1().put(localEr, QStringLiteral("/tmp/er"));
-    if (m_form.DefaultSettingsDir)
-        m_conn.SetPercento(10);
-    m_conn.IdFTP1().put(localRb, QStringLiteral("/tmp/rb"));
+    QString localEr, localRb;
+    doing<Error>(QStringLiteral("Uploading the image flasher to the box"), [&] {
+        localEr = m_conn.writeResource(QStringLiteral("ER"), QStringLiteral("dt.1"));
+        localRb = m_conn.writeResource(QStringLiteral("RB"), QStringLiteral("dt.2"));
+        m_conn.IdFTP1().put(localEr, QStringLiteral("/tmp/er"));
+        if (m_form.DefaultSettingsDir)
+            m_conn.SetPercento(10);
+        m_conn.IdFTP1().put(localRb, QStringLiteral("/tmp/rb"));
+    });
     m_conn.sendCommand(QStringLiteral("chmod 755 /tmp/rb /tmp/er"));
     if (m_form.DefaultSettingsDir)
         m_conn.SetPercento(20);
@@ -142,7 +159,8 @@ void ImageFlash::flash(const QString& path)
     m_rows.begin(m_form.IM_step2, nullptr);
     state.ExpectedBytes = static_cast<int32_t>(QFileInfo(path).size());
     state.ShowTransfer = true;
-    m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img"));
+    doing<Error>(QStringLiteral("Uploading the image to the box"),
+                 [&] { m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img")); });
     state.ShowTransfer = false;
     m_rows.end(m_form.IM_step2, m_form.LBL_step_2);
 
@@ -158,10 +176,7 @@ void ImageFlash::flash(const QString& path)
     state.FlashEraseEnded = false;
     state.FlashWriteEnded = false;
     state.FlashErrorLine.clear();
-    state.PromptSeen = false;
-    if (m_form.CloseRequested) // the flash is not begun
-        throw ConnectionLost();
-    m_conn.TelnetString(QStringLiteral("/tmp/er"), true);
+    m_conn.startProgram(QStringLiteral("/tmp/er"));
     m_er = Er::Running;
     m_rows.setBold(m_form.LBL_step_4, true);
     awaitEr(state.FlashEraseEnded);
@@ -172,6 +187,7 @@ void ImageFlash::flash(const QString& path)
     // Until er's finish line: 99 % comes early on images of more than 100 chunks, and the
     // last chunk may still be written again after a verify error.
     awaitEr(state.FlashWriteEnded);
+    m_written = true;
     m_rows.end(m_form.IM_step5, m_form.LBL_step_5);
     state.FlashRunning = false;
     m_conn.SetPercento(100);
@@ -201,16 +217,28 @@ void ImageFlash::flash(const QString& path)
 }
 
 // Waits, showing er's percentage, until the phase has ended. er's fatal line, the prompt
-// coming back (er has ended) or the connection dropping ends the flash as failed. A close
-// request waits too: closing the connection now would end er halfway.
+// coming back after er was started (er has ended) or the connection dropping ends the flash
+// as failed. A close request ends the flash only before er's first erase, and otherwise
+// when the user confirms it; a box that stays silent is asked about. A box line that could
+// not be interpreted changes nothing.
 void ImageFlash::awaitEr(const bool& phaseEnded)
 {
     RunState& state = m_conn.state();
     const auto failedOrEnded = [&] {
         m_conn.SetPercento(state.FlashPercent);
-        return phaseEnded || !state.FlashErrorLine.empty() || state.PromptSeen;
+        return phaseEnded || !state.FlashErrorLine.empty() || m_conn.programEnded();
     };
-    m_conn.waitThroughClose(failedOrEnded, kWaitPassMs);
+    BoxConnection::ProgramWait how;
+    how.writesFlash = true;
+    how.canStop = [this] { return !m_eraseSeen; }; // er has not reached its first erase
+    for (;;) {
+        try {
+            m_conn.waitForBoxProgram(failedOrEnded, how, kWaitPassMs);
+            break;
+        } catch (const BoxLineError&) {
+            // Noted by the connection; er goes on whatever the line was.
+        }
+    }
     if (phaseEnded)
         return;
     m_er = Er::Ended; // every fatal line of er ends it
@@ -218,6 +246,17 @@ void ImageFlash::awaitEr(const bool& phaseEnded)
     if (why.isEmpty())
         why = QStringLiteral("The image flasher ended before it had written the whole image.");
     throw FlashFailed(m_form.GetStr(kTextFlashFailed) + '\r' + why);
+}
+
+// How far er got with the root partition: an er that may still run, or whose erase or write
+// lines came, may have left it half written.
+PartitionState ImageFlash::rootState() const
+{
+    if (m_written)
+        return PartitionState::Written;
+    if (m_er == Er::NotStarted || (m_er == Er::Ended && !m_eraseSeen))
+        return PartitionState::Untouched;
+    return PartitionState::Begun;
 }
 
 // Before er started, whatever runs in the foreground may be stopped; once er has ended, the

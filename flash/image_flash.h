@@ -8,6 +8,7 @@
 // the prompt coming back, the connection dropping) ends the flash as failed, with er's line.
 // A failed flash takes er, rb and the image out of the box's /tmp (its RAM), unless er may
 // still be writing the flash. Closing the program is held while er runs.
+#include "flash/flash_state_text.h"
 #include "shell/step_rows.h"
 
 #include <QString>
@@ -44,6 +45,7 @@ private:
     void stopBlinking(bool keepText);
     void showLostConnection(const std::exception& error);
     void clearBoxAfterFailure() noexcept;
+    PartitionState rootState() const;
 
     enum class Er { NotStarted, Running, Ended };
 
@@ -52,6 +54,8 @@ private:
     int& m_elapsed;
     StepRows m_rows;
     Er m_er = Er::NotStarted;
+    bool m_eraseSeen = false; // an erase or write line of er came
+    bool m_written = false;   // er's finish line came
 };
 
 } // namespace tk

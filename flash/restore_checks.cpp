@@ -32,4 +32,19 @@ QString whyDumpsCannotBeRestored(const UnpackOutcome& outcome, const QString& fo
     return {};
 }
 
+std::optional<qint64> availableBytesInDf(const QStringList& answer)
+{
+    if (answer.size() < 2)
+        return std::nullopt;
+    // Filesystem 1K-blocks Used Available Use% Mounted-on
+    const QStringList fields = answer.mid(1).join(' ').split(' ', Qt::SkipEmptyParts);
+    if (fields.size() < 6 || !fields.at(fields.size() - 2).endsWith('%'))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 kbytes = fields.at(fields.size() - 3).toLongLong(&ok);
+    if (!ok || kbytes < 0)
+        return std::nullopt;
+    return kbytes * 1024;
+}
+
 } // namespace tk

@@ -5,6 +5,9 @@
 // backup that simply lacks an entry reads without a problem). Partitions differ in size from
 // box to box: re refuses a dump larger than the box's partition before it erases that partition.
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace tk {
 
@@ -15,5 +18,10 @@ struct UnpackOutcome {
 
 // Empty when the dumps jimg and cimg in `folder` may be restored; otherwise why not.
 QString whyDumpsCannotBeRestored(const UnpackOutcome& outcome, const QString& folder);
+
+// The bytes available in the file system of the box's "df /tmp" answer: the number three
+// fields before the end of its last line (a line too long may have been wrapped, so the lines
+// after the heading are read as one). nullopt when the answer holds no such number.
+std::optional<qint64> availableBytesInDf(const QStringList& answer);
 
 } // namespace tk

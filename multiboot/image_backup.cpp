@@ -260,6 +260,7 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
     });
     m_box.sendCommand(QStringLiteral("rm -f /tmp/tot*"));
 
+    m_box.bringIntoStep();
     s.TarLinesExpected = count > 0 ? count - 150 : 0;
     s.TarLinesSeen = 0;
     s.TarPhase = 1;
@@ -268,11 +269,11 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
         m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuote(folder) + QStringLiteral(" && tar -cvf ")
                                                  + shellQuote(tarPath) + QStringLiteral(" .")),
                            true);
-        m_box.waitUntil([&] {
+        m_box.waitForBoxProgram([&] {
             if (const std::optional<int> p = tarPercent(s.TarLinesExpected, s.TarLinesSeen))
                 bar->setValue(*p);
             return s.TarPhase <= 0;
-        });
+        }, {BoxConnection::ProgramWait::Copy});
     });
     s.TarPhase = 0;
     bar->setValue(100);

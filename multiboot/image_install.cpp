@@ -171,6 +171,7 @@ void ImageInstall::install(const QString& FileName)
         placeTransferLabel();
         m_rows.begin(m_form.MB_img2, m_form.MB_step2);
 
+        m_conn.bringIntoStep();
         s.InstallCode = 0;
         s.InstallPhase = 1;
         s.PromptSeen = false;
@@ -278,12 +279,14 @@ void ImageInstall::awaitUnpack()
     };
     QString why;
     try {
-        m_conn.waitUntil([&] {
+        m_conn.waitForBoxProgram([&] {
             show();
-            return s.InstallPhase == 0 || s.PromptSeen;
-        });
+            return s.InstallPhase == 0 || m_conn.programEnded();
+        }, {BoxConnection::ProgramWait::Copy});
     } catch (const ConnectionLost& lost) {
         why = QString::fromUtf8(lost.what());
+    } catch (const WaitAbandoned& silent) {
+        why = QString::fromUtf8(silent.what());
     }
     show();
     if (why.isEmpty() && s.InstallPhase != 0) {

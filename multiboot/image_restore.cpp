@@ -207,6 +207,7 @@ void ImageRestore::unpack(const QString& image, const QString& tarPath)
 {
     m_box.sendCommand(QStringLiteral("cd ") + shellQuote(image));
 
+    m_box.bringIntoStep();
     RunState& s = m_box.state();
     s.TarLinesSeen = 0;
     s.TarPhase = 1;
@@ -214,7 +215,7 @@ void ImageRestore::unpack(const QString& image, const QString& tarPath)
     m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuote(image) + QStringLiteral(" && tar -xvf ")
                                              + shellQuote(tarPath)),
                        true);
-    m_box.waitUntil([&s] { return s.TarPhase <= 0; });
+    m_box.waitForBoxProgram([&s] { return s.TarPhase <= 0; }, {BoxConnection::ProgramWait::Copy});
     s.TarPhase = 0;
 
     m_form.WAITform->LBL1->setText(m_view.GetStr(203));

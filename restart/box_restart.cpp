@@ -1,7 +1,7 @@
 #include "restart/box_restart.h"
 
 #include "core/people.h"
-#include "restart/line_watch.h"
+#include "connection/line_watch.h"
 #include "restart/restart_answers.h"
 #include "shell/tk_application.h"
 
@@ -84,20 +84,21 @@ void BoxRestart::RIAVVIA()
 }
 
 // Starts rb and waits a little for its exit status. Status 0, or the end of
-// the connection after the shell took the command (the box is already going
-// down), is a restart; otherwise rb's failure line or the shell's own answer.
+// the connection once the command has gone out (the box is already going
+// down, maybe before the shell's echo came back), is a restart; otherwise rb's
+// failure line or the shell's own answer.
 std::optional<QString> BoxRestart::startRb()
 {
+    m_connection.keepInStep(); // chmod's prompt, when its wait ended on its limit
     CommandAnswer answer(RbStatusTag);
     LineWatch watch(m_connection.parser(), [&answer](const std::string& line) { answer.line(line); });
-    m_connection.TelnetString(withStatus(RbBoxPath, RbStatusTag), true);
+    m_connection.TelnetString(withMarker(RbBoxPath, RbStatusTag), true);
     QElapsedTimer clock;
     clock.start();
     try {
         m_connection.waitUntil([&] { return answer.settled() || clock.hasExpired(RbAnswerMs); }, 10);
     } catch (const ConnectionLost&) {
-        if (!answer.echoed())
-            return QStringLiteral("connection to the box lost");
+        m_host.TkDebug("rb: the connection ended after the command went out");
     } catch (const BoxLineError&) {
         // Not an answer of rb's; the box's restart may well have caused it.
     }
@@ -137,6 +138,7 @@ void BoxRestart::RIAVVIASOFT(bool connected)
 // the shell's answer.
 std::optional<QString> BoxRestart::sendRebootRequest()
 {
+    m_connection.keepInStep();
     CommandAnswer answer(WebRequestStatusTag);
     QString wgetError;
     LineWatch watch(m_connection.parser(), [&](const std::string& line) {
@@ -144,7 +146,7 @@ std::optional<QString> BoxRestart::sendRebootRequest()
         if (auto w = wgetErrorIn(line))
             wgetError = *w;
     });
-    m_connection.TelnetString(withStatus(m_connection.webRequestCommandFor(RebootPath), WebRequestStatusTag), true);
+    m_connection.TelnetString(withMarker(m_connection.webRequestCommandFor(RebootPath), WebRequestStatusTag), true);
     m_connection.WaitPrompt(3000);
     if (!answer.status() || *answer.status() == 0)
         return std::nullopt;

@@ -4,36 +4,13 @@
 
 namespace tk {
 
-QString withStatus(const QString& command, std::string_view tag)
-{
-    return command + "; echo " + QString::fromLatin1(tag.data(), static_cast<qsizetype>(tag.size())) + "$?";
-}
-
-std::optional<int> statusIn(const std::string& line, std::string_view tag)
-{
-    const size_t at = line.find(tag);
-    if (at == std::string::npos)
-        return std::nullopt;
-    size_t i = at + tag.size();
-    int status = 0;
-    int digits = 0;
-    while (i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 3) {
-        status = status * 10 + (line[i] - '0');
-        ++i;
-        ++digits;
-    }
-    if (digits == 0)
-        return std::nullopt; // the echo of the command line itself: "...=$?"
-    return status;
-}
-
 void CommandAnswer::line(const std::string& line)
 {
     if (settled())
         return;
-    if ((m_status = statusIn(line, m_tag)))
+    if ((m_status = markerStatusIn(line, m_tag)))
         return;
-    if (line.find(m_tag + "$?") != std::string::npos) {
+    if (isMarkerEcho(line, m_tag)) {
         m_echoed = true;
         return;
     }

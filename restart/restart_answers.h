@@ -1,10 +1,12 @@
 #pragma once
 // What the box answers to a restart request, read from its output lines.
 //
-// Both restarts send their command followed by an echo of its exit status
-// (withStatus), so a restart the box could not make is seen: rb's failure
+// Both restarts send their command followed by a marker line with its exit
+// status (withMarker), so a restart the box could not make is seen: rb's failure
 // line or the shell's own answer ("Permission denied", "not found"), and a
 // web request the box's web interface refused.
+
+#include "connection/box_marker.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,15 +20,7 @@ namespace tk {
 inline constexpr std::string_view RbStatusTag = "TK_RB_STATUS=";
 inline constexpr std::string_view WebRequestStatusTag = "TK_WGET_STATUS=";
 
-// The shell command that runs `command` and then prints its exit status after
-// `tag` on a line of its own.
-QString withStatus(const QString& command, std::string_view tag);
-
-// The exit status printed by withStatus's echo; nullopt for every other line
-// (the shell's echo of the command line included).
-std::optional<int> statusIn(const std::string& line, std::string_view tag);
-
-// Follows the lines that come after a command sent as withStatus(command, tag):
+// Follows the lines that come after a command sent as withMarker(command, tag):
 // the shell's echo of the command line, what the command printed, the status.
 class CommandAnswer {
 public:

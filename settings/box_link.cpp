@@ -1,6 +1,8 @@
 #include "settings/box_link.h"
 
 #include "connection/box_connection.h"
+#include "connection/box_marker.h"
+#include "connection/line_watch.h"
 
 #include <string>
 #include <string_view>
@@ -24,41 +26,16 @@ void BoxConnectionLink::sendCommand(const QString& line)
 
 namespace {
 constexpr std::string_view kStatusTag = "TK_SETTINGS_STATUS=";
-
-// The status the echo behind the command printed; the echo of the command line itself
-// ("...=$?") carries no digits.
-int statusIn(const std::string& line)
-{
-    const size_t at = line.find(kStatusTag);
-    if (at == std::string::npos)
-        return -1;
-    int status = 0;
-    size_t i = at + kStatusTag.size();
-    const size_t digitsFrom = i;
-    while (i < line.size() && i - digitsFrom < 3 && line[i] >= '0' && line[i] <= '9')
-        status = status * 10 + (line[i++] - '0');
-    return i > digitsFrom ? status : -1;
-}
 } // namespace
 
 int BoxConnectionLink::commandStatus(const QString& line)
 {
-    LineParser& parser = m_connection.parser();
-    const auto previous = parser.lineObserver;
     int status = -1;
-    parser.lineObserver = [&](const std::string& heard) {
-        if (previous)
-            previous(heard);
+    const LineWatch watch(m_connection.parser(), [&](const std::string& heard) {
         if (status < 0)
-            status = statusIn(heard);
-    };
-    try {
-        m_connection.sendCommand(line + QStringLiteral("; echo ") + QLatin1String(kStatusTag.data(), static_cast<qsizetype>(kStatusTag.size())) + QStringLiteral("$?"));
-    } catch (...) {
-        parser.lineObserver = previous;
-        throw;
-    }
-    parser.lineObserver = previous;
+            status = markerStatusIn(heard, kStatusTag).value_or(-1);
+    });
+    m_connection.sendCommand(withMarker(line, kStatusTag));
     return status;
 }
 

@@ -221,6 +221,23 @@ TEST(ConnectionE2E, WebRequestArrivesWithTheRightUser)
     }
 }
 
+// A web request that outlasts its prompt wait leaves a prompt owed; the commands after it
+// still run to their own prompt, not to the one owed.
+TEST(ConnectionE2E, AWaitEndedOnItsLimitLeavesTheNextCommandsInStep)
+{
+    TK_REQUIRE_FAKEBOX();
+    Session s;
+    ASSERT_TRUE(s.conn->TempDirAndConnect(0));
+    ASSERT_EQ(s.box->run("echo 3 > /etc/tksim/web_delay_s").status, 0);
+    s.conn->TelnetString(s.conn->webRequestCommandFor("/cgi-bin/admin?command=standby"), true);
+    ASSERT_FALSE(s.conn->WaitPrompt(500));
+    for (const char* step : {"1", "2"}) {
+        SCOPED_TRACE(step);
+        s.conn->sendCommand(QStringLiteral("sleep 1; echo %1 > /tmp/step").arg(step));
+        EXPECT_EQ(s.boxFile("/tmp/step"), std::string(step) + "\n");
+    }
+}
+
 TEST(ConnectionE2E, BoxDyingEndsAnUnlimitedWait)
 {
     TK_REQUIRE_FAKEBOX();

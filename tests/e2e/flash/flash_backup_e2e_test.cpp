@@ -399,6 +399,26 @@ TEST_F(SlowBoxFlashBackupE2E, BoxDyingEndsWithTheLostConnection)
     expectArchiveHoldsTheBox(archive);
 }
 
+// bk stopped on the box (the connection stands, nothing more comes): after the silence limit
+// the user is asked; not waiting ends the backup as failed, with the box cleared.
+TEST_F(SlowBoxFlashBackupE2E, AStoppedBkIsAskedAboutAfterTheSilenceLimit)
+{
+    QDir().mkpath(backupDir());
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    program->connection().setSilenceLimits(1500, 1500);
+    during[text(208)] = [this] { box->run("killall -STOP bk"); };
+    people.answers = {tk::Question::ResultNo};
+    backUpInto(archive);
+    ASSERT_EQ(people.asked.size(), 1);
+    EXPECT_TRUE(people.asked[0].message.startsWith(QStringLiteral("The box has stopped answering")))
+        << people.asked[0].message.toStdString();
+    people.asked.clear();
+    expectFailed(QStringLiteral("error while backup:\rThe box stopped answering."));
+    EXPECT_FALSE(QFile::exists(archive));
+    expectClosedDown();
+    expectBoxClean();
+}
+
 // Closing the program while bk dumps: bk is stopped and the box's /tmp (its RAM) cleared
 // before the window closes.
 TEST_F(SlowBoxFlashBackupE2E, ClosingTheProgramClearsTheBoxFirst)

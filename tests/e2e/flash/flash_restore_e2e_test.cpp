@@ -6,6 +6,7 @@
 
 #include "shell/wait_form.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -15,7 +16,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
+
+// What a failed restore says about the partition it may have left half written.
+QString halfWritten(const char* partition)
+{
+    return QStringLiteral("The %1 partition may be half written and the box may not start: leave it switched on and "
+                          "restore the backup again at once.")
+        .arg(QLatin1String(partition));
+}
 
 QByteArray unzipEntry(const QString& archive, const QString& entry)
 {
@@ -149,9 +160,9 @@ TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
         bool jffsWrittenToTheEnd;  // re carries on after an erase failure and is let finish
     } cases[] = {
         {"verify error that never clears", "echo all > /etc/tksim/spoil_readback",
-         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!"), false},
+         QStringLiteral("error while restore\r*** CRAMFS VERIFY GAVE UP!\r") + halfWritten("root"), false},
         {"erase failure in the jffs2 partition", "echo 2 > /etc/tksim/fail_erase",
-         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!"), true},
+         QStringLiteral("error while restore\r*** JFFS ERASE FAILURE!\r") + halfWritten("jffs2"), true},
     };
     const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
     for (const Case& c : cases) {
@@ -224,32 +235,42 @@ TEST_F(FlashRestoreE2E, ReFailingEndsWithItsOwnLineBeforeTheRootPartition)
     expectClosedDown();
 }
 
-TEST_F(FlashRestoreE2E, UploadsThatDoNotFitLeaveNothingAndNeverTouchTheRootPartition)
+// A box whose /tmp (its RAM) has no room for both dumps and the restorer is refused before
+// anything is uploaded: a root dump that did not fit would be found only once the jffs2
+// partition had been rewritten.
+TEST_F(FlashRestoreE2E, TooLittleRoomInTheBoxIsRefusedBeforeAnythingIsUploaded)
 {
-    const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
+    const size_t historyBefore = box->tmpHistory().size();
+    const QString unchanged = QStringLiteral("\rNothing in the box's flash was changed.");
     struct Case {
         const char* name;
         std::string fill;
-        bool jffsRestored;  // re ran and waited for the go-on signal
+        QString starts, ends;
     } cases[] = {
-        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true", false},
+        // Not even the answer of df fits.
+        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true",
+         QStringLiteral("The free room in the box's /tmp could not be read, so the backup is not restored."),
+         unchanged},
         {"room for the jffs2 dump, not for the root dump", "dd if=/dev/zero of=/tmp/filler bs=1M count=28 2>/dev/null",
-         true},
+         QStringLiteral("The box's /tmp has room for "),
+         QStringLiteral(" KB (both dumps and the restorer).") + unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.fill).status, 0);
         dropAndConfirm(backup);
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\r")))
-            << people.told[0].text.toStdString();
+        const QString told = people.told[0].text;
+        EXPECT_TRUE(told.startsWith(c.starts)) << told.toStdString();
+        EXPECT_TRUE(told.endsWith(c.ends)) << told.toStdString();
         expectClosedDown();
-        expectTmpClear();
-        EXPECT_TRUE(partition(0) == changedRoot);
-        EXPECT_TRUE(partition(1) == (c.jffsRestored ? backupJffs : changedJffs));
-        EXPECT_NE(box->run("pidof re").status, 0) << "re still waits for the go-on signal";
+        expectBoxUntouched();
         ASSERT_EQ(box->run("rm /tmp/filler").status, 0);
     }
+    const std::vector<tk::TmpSnapshot> history = box->tmpHistory();
+    for (auto snapshot = history.begin() + historyBefore; snapshot != history.end(); ++snapshot)
+        for (const char* uploaded : {"re", "rb", "jimg", "cimg"})
+            EXPECT_EQ(std::count(snapshot->names.begin(), snapshot->names.end(), uploaded), 0) << uploaded;
 }
 
 // Slow enough that the box is surely still writing the root partition when it dies.
@@ -267,14 +288,30 @@ TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
     dropOnFlashPage(form(), {backup});
     ASSERT_TRUE(died);
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rconnection to the box lost."));
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rconnection to the box lost\r") + halfWritten("root"));
     EXPECT_EQ(people.asked.size(), 1);
     expectClosedDown();
 }
 
-// Closing the program while re writes would hang up its terminal and end it halfway: re
-// writes on to the end of its partition; between the two partitions the restore stops.
-TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
+// The box's web interface answers later than the program waits for it: the prompt owed by
+// the standby request must not be taken for re's end.
+TEST_F(SlowBoxFlashRestoreE2E, LateStandbyAnswerDoesNotCutTheRestoreShort)
+{
+    ASSERT_EQ(box->run("echo 5 > /etc/tksim/web_delay_s").status, 0);
+    form().StandByCheckBox->setChecked(true);
+    dropAndConfirm(backup);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
+    expectClosedDown();
+}
+
+// Closing the program while re writes asks first; when the user waits, re writes on to the
+// end of its partition, and between the two partitions the restore stops.
+TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWhileReWritesAsksAndWaits)
 {
     const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
     const QByteArray backupRoot = unzipEntry(backup, QStringLiteral("cimg"));
@@ -300,13 +337,18 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
         TWAITform* wait = form().WAITform;
         actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(c.phaseText) && value > 10; },
                         [this] { form().close(); }, closed);
-        dropAndConfirm(backup);
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes, tk::Question::ResultNo};
+        dropOnFlashPage(form(), {backup});
         ASSERT_TRUE(closed);
         QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
+        ASSERT_GE(people.asked.size(), 2);
+        EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("flash may be left half written")));
         EXPECT_TRUE(partition(1) == backupJffs);
         if (c.told.isEmpty()) {
             EXPECT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
-            EXPECT_EQ(people.asked.size(), 2);
+            EXPECT_EQ(people.asked.size(), 3);
             EXPECT_TRUE(partition(0) == backupRoot);
         } else {
             ASSERT_EQ(people.told.size(), 1);
@@ -323,13 +365,92 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
     }
 }
 
+// re stopped on the box (the connection stands, nothing more comes): after the silence limit
+// the user is asked, and not waiting ends the restore with what the flash may hold, re's files
+// left alone. While re waits for the go-on signal nothing is erased: a close then ends the
+// restore without asking.
+TEST_F(SlowBoxFlashRestoreE2E, AStoppedReIsAskedAboutAndACloseBeforeTheRootEndsAtOnce)
+{
+    program->connection().setSilenceLimits(1500, 1500);
+    TWAITform* wait = form().WAITform;
+    const auto rootDumpTravels = [&](int value) {
+        return wait->LBL1->text() == text(207) && program->connection().state().RestoreState == 3 && value > 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(int)> when;
+        bool close;  // else re is stopped and the user does not wait
+        QString told;
+    } cases[] = {
+        {"stopped in the jffs2 write", [&](int value) { return wait->LBL1->text() == text(210) && value > 10; }, false,
+         QStringLiteral("error while restore\rThe box stopped answering.\r") + halfWritten("jffs2")},
+        {"stopped while it waits for the go-on signal", rootDumpTravels, false,
+         QStringLiteral("error while restore\rThe box stopped answering.\r") + halfWritten("root")},
+        {"closed while it waits for the go-on signal", rootDumpTravels, true,
+         QStringLiteral("error while restore\rThe program was closed before the root partition was written; the "
+                        "jffs2 partition holds the backup's.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(form().isVisible());
+        const QByteArray rootBefore = partition(0);
+        bool acted = false;
+        actWhenBarMoves(wait->GA, c.when, [&] { c.close ? (void)form().close() : (void)box->run("killall -STOP re"); },
+                        acted);
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes, tk::Question::ResultNo};
+        dropOnFlashPage(form(), {backup});
+        QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
+        ASSERT_TRUE(acted);
+        ASSERT_EQ(people.told.size(), 1);
+        EXPECT_EQ(people.told[0].text, c.told);
+        EXPECT_TRUE(partition(0) == rootBefore);
+        if (c.close) {
+            EXPECT_EQ(people.asked.size(), 1) << "no question before nothing is erased";
+            expectTmpClear();
+        } else {
+            ASSERT_EQ(people.asked.size(), 2);
+            EXPECT_TRUE(people.asked[1].message.startsWith(QStringLiteral("The box has stopped answering")));
+            EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "re's files stay while re may run";
+        }
+        expectClosedDown();
+        box->run("killall -KILL re; sleep 1; rm -f /tmp/re /tmp/rb /tmp/jimg /tmp/cimg /tmp/goc");
+        QCoreApplication::processEvents();
+        form().CloseRequested = false;
+        form().show();
+    }
+}
+
+// The FTP session ends while re writes the jffs2 partition: the root dump's upload fails,
+// and the program logs in again and uploads it while re waits for the go-on signal.
+TEST_F(SlowBoxFlashRestoreE2E, AnFtpSessionLostWhileTheJffs2PartitionIsWrittenIsLoggedInAgain)
+{
+    bool killed = false;
+    TWAITform* wait = form().WAITform;
+    actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(210) && value > 10; },
+                    [this] {
+                        // The FTP server's sessions, not the server itself (the oldest process).
+                        box->run("set -- $(pidof pure-ftpd | tr ' ' '\\n' | sort -n); shift; kill -KILL \"$@\"");
+                    },
+                    killed);
+    dropAndConfirm(backup);
+    ASSERT_TRUE(killed);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
+    expectClosedDown();
+}
+
 // re must not be cut off while it erases and writes the root partition after an erase failure.
 TEST_F(SlowBoxFlashRestoreE2E, EraseFailureInTheRootPartitionLetsReWriteItToTheEnd)
 {
     ASSERT_EQ(box->run("echo 30 > /etc/tksim/fail_erase").status, 0);
     dropAndConfirm(backup);
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\r*** CRAMFS ERASE FAILURE!"));
+    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\r*** CRAMFS ERASE FAILURE!\r") + halfWritten("root"));
     EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
     EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
     expectClosedDown();
@@ -345,7 +466,8 @@ TEST_F(SlowBoxFlashRestoreE2E, ReEndingBeforeItsFinishLinesIsTold)
     dropOnFlashPage(form(), {backup});
     ASSERT_TRUE(killed);
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rThe restorer ended before it had finished."));
+    EXPECT_EQ(people.told[0].text,
+              QStringLiteral("error while restore\rThe restorer ended before it had finished.\r") + halfWritten("root"));
     EXPECT_EQ(people.asked.size(), 1);
     expectClosedDown();
     expectTmpClear();

@@ -42,17 +42,19 @@ protected:
         EXPECT_TRUE(written.left(bytes.size()) == bytes) << "the root partition does not hold the image";
     }
 
-    void expectFlashed()
+    // Flashed and told so; `questionsBetween` more questions came between the confirmation
+    // and the closing message.
+    void expectFlashed(int questionsBetween = 0)
     {
         ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
-        ASSERT_EQ(people.asked.size(), 2);
+        ASSERT_EQ(people.asked.size(), 2 + questionsBetween);
         EXPECT_EQ(people.asked[0].message, text(26) + QStringLiteral(" \"my image.img\"?"));
         EXPECT_EQ(people.asked[0].kind, tk::Question::Confirmation);
         const QString timeTaken = form().LB_flash->text();
         EXPECT_TRUE(timeTaken.startsWith(text(37) + ' ')) << timeTaken.toStdString();
         expectWholeText(form().LB_flash);
         EXPECT_TRUE(timeTaken.endsWith(' ' + text(39)));
-        EXPECT_EQ(people.asked[1].message,
+        EXPECT_EQ(people.asked.last().message,
                   text(40) + QStringLiteral(" \"my image.img\" ") + text(41) + QStringLiteral("\r\r") + timeTaken);
         expectRootHoldsImage();
         for (TImage* step : {form().IM_step0, form().IM_step2, form().IM_step3, form().IM_step4, form().IM_step5,
@@ -75,12 +77,14 @@ protected:
         EXPECT_FALSE(form().LB_flash->isHidden()) << "the blinking stopped with the label hidden";
     }
 
-    // The flash failed with `reason` in its message and the failed icon on `step`.
-    void expectFailed(const QString& reason, TImage* step)
+    // The flash failed with `reason` in its message, followed by what it `left` in the flash,
+    // and the failed icon on `step`.
+    void expectFailed(const QString& reason, TImage* step, const QString& left = {})
     {
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r')) << people.told[0].text.toStdString();
         EXPECT_TRUE(people.told[0].text.contains(reason)) << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.endsWith(left)) << people.told[0].text.toStdString();
         EXPECT_EQ(people.asked.size(), 1) << "no closing message after a failed flash";
         EXPECT_EQ(icon(step), 2);
         EXPECT_TRUE(form().LB_flash->text().isEmpty());
@@ -106,6 +110,9 @@ protected:
 
     QString image;
     bool closed = false;
+    const QString nothingChanged = QStringLiteral("Nothing in the box's flash was changed.");
+    const QString halfWritten = QStringLiteral("The root partition may be half written and the box may not start: "
+                                               "leave it switched on and flash the image again at once.");
 };
 
 TEST_F(ImageFlashE2E, DroppedImageIsFlashedWithTvMessageStandbyAndRestart)
@@ -168,7 +175,7 @@ TEST_F(ImageFlashE2E, ErFailingEndsWithItsOwnLine)
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.breakBox).status, 0);
         dropAndConfirm(image);
-        expectFailed(c.reason, form().IM_step4);  // er checks everything before it erases
+        expectFailed(c.reason, form().IM_step4, nothingChanged);  // er checks everything before it erases
         expectTmpClear();
         ASSERT_EQ(box->run(c.mendBox).status, 0);
     }
@@ -190,7 +197,7 @@ TEST_F(ImageFlashE2E, VerifyErrorsAreCountedAndOneThatNeverClearsEndsTheFlash)
     people.asked.clear();
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
-    expectFailed(QStringLiteral("*** MTD VERIFY GAVE UP!"), form().IM_step5);
+    expectFailed(QStringLiteral("*** MTD VERIFY GAVE UP!"), form().IM_step5, halfWritten);
     EXPECT_EQ(program->connection().state().VerifyErrors, 6) << "one chunk written 1 + 5 times";
     expectTmpClear();
 }
@@ -201,16 +208,20 @@ TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
     struct Case {
         const char* name;
         std::string fill;
+        QString doing;
     } cases[] = {
-        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true"},
-        {"room for er and rb, not for the image", "dd if=/dev/zero of=/tmp/filler bs=1M count=30 2>/dev/null"},
+        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true",
+         QStringLiteral("Uploading the image flasher to the box failed: ")},
+        {"room for er and rb, not for the image", "dd if=/dev/zero of=/tmp/filler bs=1M count=30 2>/dev/null",
+         QStringLiteral("Uploading the image to the box failed: ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(box->run(c.fill).status, 0);
         dropAndConfirm(image);
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r')) << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r' + c.doing)) << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.endsWith(nothingChanged)) << people.told[0].text.toStdString();
         expectClosedDown();
         expectTmpClear();
         EXPECT_TRUE(rootPartition() == rootBefore);
@@ -288,7 +299,7 @@ TEST_F(SlowBoxImageFlashE2E, BoxDyingMidWriteEndsWithTheLostConnection)
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(died);
-    expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5);
+    expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5, halfWritten);
     // The connection line no longer says, in green, that the box is connected.
     EXPECT_EQ(form().LBL_step_0B->text(), "Connection to " + QString::fromStdString(box->address()) + " lost");
     EXPECT_FALSE(form().LBL_step_0B->styleSheet().contains("green"));
@@ -302,18 +313,99 @@ TEST_F(SlowBoxImageFlashE2E, ErEndingWithoutItsFinishLineFailsTheFlash)
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(killed);
-    expectFailed(QStringLiteral("The image flasher ended before it had written the whole image."), form().IM_step5);
+    expectFailed(QStringLiteral("The image flasher ended before it had written the whole image."), form().IM_step5,
+                 halfWritten);
     expectTmpClear();
 }
 
-// Closing the program while er writes would hang up its terminal and end it halfway: the
-// flash goes on to its end, then the window closes.
-TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesWaitsForTheFlash)
+// The box's web interface answers later than the program waits for it: the prompts owed by
+// the standby request and the TV message must not be taken for er's end.
+TEST_F(SlowBoxImageFlashE2E, LateWebAnswersDoNotCutTheFlashShort)
 {
-    flashClosingWhen([this](int value) { return icon(form().IM_step5) == 0 && value > 0; });
+    ASSERT_EQ(box->run("echo 5 > /etc/tksim/web_delay_s").status, 0);
+    form().StandByCheckBox->setChecked(true);
+    dropAndConfirm(image);
     expectFlashed();
+    EXPECT_EQ(box->webLog().size(), 2u);
+}
+
+// Closing the program while er writes asks first: the flash may be left half written. No:
+// the flash goes on to its end, then the window closes. Yes: the program stops waiting and
+// says what the flash may hold.
+TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesAsksWhetherToLeaveTheFlash)
+{
+    people.answers = {tk::Question::ResultYes, tk::Question::ResultNo};
+    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step5) == 0 && value > 0; },
+                    [this] { form().close(); }, closed);
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(closed);
+    expectFlashed(1);
+    EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("flash may be left half written")))
+        << people.asked[1].message.toStdString();
+    EXPECT_EQ(people.asked[1].kind, tk::Question::Confirmation);
     QCoreApplication::processEvents();
     EXPECT_FALSE(form().isVisible());
+
+    form().CloseRequested = false;
+    form().show();
+    people.asked.clear();
+    people.answers = {tk::Question::ResultYes, tk::Question::ResultYes};
+    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step5) == 0 && value > 0; },
+                    [this] { form().close(); }, closed);
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(closed);
+    ASSERT_EQ(people.asked.size(), 2);
+    people.asked.removeLast(); // the question to close
+    expectFailed(QStringLiteral("The program was closed while the box wrote its flash."), form().IM_step5,
+                 halfWritten);
+    EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "er's files stay while er may run";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form().isVisible());
+}
+
+// er stopped on the box (the connection stands, nothing more comes): after the silence limit
+// the user is asked. Going on waiting lets er, once it runs again, finish the flash; not
+// waiting ends the flash with what the flash may hold, and er's files stay.
+TEST_F(SlowBoxImageFlashE2E, AStoppedErIsAskedAboutAfterTheSilenceLimit)
+{
+    program->connection().setSilenceLimits(1500, 1500);
+    struct Case {
+        const char* name;
+        TImage* step;
+        int answer;
+    } cases[] = {
+        {"stopped in the erase, waited for", form().IM_step4, tk::Question::ResultYes},
+        {"stopped in the write, given up", form().IM_step5, tk::Question::ResultNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stopped = false;
+        actWhenBarMoves(form().PBar_percento, [&](int value) { return icon(c.step) == 0 && value > 0; },
+                        [this] { box->run("killall -STOP er"); }, stopped);
+        people.onAsk = [&](const tk::Question& q) {
+            if (q.message.contains(QStringLiteral("stopped answering")))
+                box->run("killall -CONT er");
+        };
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {tk::Question::ResultYes, c.answer};
+        dropOnFlashPage(form(), {image});
+        people.onAsk = nullptr;
+        QObject::disconnect(form().PBar_percento, &QProgressBar::valueChanged, nullptr, nullptr);
+        ASSERT_TRUE(stopped);
+        ASSERT_GE(people.asked.size(), 2) << (people.told.isEmpty() ? "" : people.told[0].text.toStdString());
+        EXPECT_TRUE(people.asked[1].message.startsWith(QStringLiteral("The box has stopped answering")))
+            << people.asked[1].message.toStdString();
+        EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("may still be writing its flash")));
+        if (c.answer == tk::Question::ResultYes) {
+            expectFlashed(1);
+        } else {
+            people.asked.removeAt(1);
+            expectFailed(QStringLiteral("The box stopped answering."), c.step, halfWritten);
+            EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "er's files stay while er may run";
+        }
+        box->run("killall er; sleep 1");
+    }
 }
 
 // Closing the program while the image travels: er is never started and the box is cleared.

@@ -381,5 +381,33 @@ TEST_F(ImageInstallE2E, TheBoxDyingDuringTheUnpackEndsWithTheLostConnection)
     expectIdleAndClean();
 }
 
+// The unpack script stopped on the box (the connection stands, nothing more comes): after the
+// silence limit the user is asked; not waiting ends the install as failed.
+TEST_F(ImageInstallE2E, AStoppedUnpackIsAskedAboutAfterTheSilenceLimit)
+{
+    start(30000, {"fw.img"});
+    const QString img = image("fw.img", 6 * 1024 * 1024);
+    program->connection().setSilenceLimits(1500, 1500);
+    people.answers = {Question::ResultYes, Question::ResultNo};
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (form().TaroccoTimer1->isActive() && watch.isActive()) {
+            watch.stop();
+            box->run("killall -STOP un");
+        }
+    });
+    watch.start(1);
+
+    drop(img);
+
+    const QStringList said = messages();
+    ASSERT_EQ(said.size(), 3) << said.join(" | ").toStdString();
+    EXPECT_TRUE(said[1].startsWith("The box has stopped answering")) << said[1].toStdString();
+    EXPECT_EQ(said[2], "T-122\rThe box stopped answering.");
+    EXPECT_EQ(stepIcons()[3], 2);
+    expectIdleAndClean();
+    box->run("killall -KILL un");
+}
+
 } // namespace
 } // namespace tk::multiboot

@@ -1,4 +1,5 @@
 // The restart buttons of the main window against the simulated receiver.
+#include "connection/line_watch.h"
 #include "fakebox/fakebox.h"
 #include "shell/main_form.h"
 #include "restart/box_restart.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,6 +86,35 @@ TEST(RestartE2E, HardRestartAsksTheFrontPanel)
     // The closing message comes while the operation still holds the window.
     EXPECT_FALSE(r.enabledWhenAsked[1]);
     EXPECT_TRUE(r.people.told.isEmpty());
+    r.expectClosedBracket();
+}
+
+// The connection drops after rb's command line went out, before the shell's echo of it came
+// back: the box is going down, so that is a restart too.
+TEST(RestartE2E, HardRestartWhoseConnectionDropsBeforeTheEchoIsARestart)
+{
+    TK_REQUIRE_FAKEBOX();
+    Restart r;
+    // Once chmod's prompt is in, the box's login shell stops (its line editing echoes
+    // nothing more) and the box drops its connections a moment later.
+    bool chmodSent = false;
+    bool stopped = false;
+    LineWatch watch(r.session->connection().parser(), [&](const std::string& line) {
+        chmodSent = chmodSent || line.find("chmod 755 /tmp/rb") != std::string::npos;
+        if (!chmodSent || stopped || line.find("TK>") == std::string::npos)
+            return;
+        stopped = true;
+        r.box->run("for d in /proc/[0-9]*; do case \"$(cat $d/cmdline 2>/dev/null)\" in -sh*) kill -STOP "
+                   "${d#/proc/};; esac; done");
+        QTimer::singleShot(300, [&r] { r.box->die(); });
+    });
+    r.people.answers = {Question::ResultYes};
+    r.form->SBhardReset->click();
+
+    ASSERT_TRUE(stopped);
+    ASSERT_EQ(r.people.asked.size(), 2);
+    EXPECT_EQ(r.people.asked[1].message.toStdString(), "text124");
+    EXPECT_TRUE(r.people.told.isEmpty()) << r.people.told.first().text.toStdString();
     r.expectClosedBracket();
 }
 

@@ -98,6 +98,20 @@ TEST(LineParserPrompt, PromptSeenFollowsTheLastInterpretedLine)
     EXPECT_FALSE(h.state.PromptSeen);
 }
 
+// The count of prompts tells a box program's end; the prompt the shell prints after it
+// reports the program stopped (its job lives on) is no end.
+TEST(LineParserPrompt, PromptsAreCountedButNotTheOneAfterAStoppedJob)
+{
+    Harness h;
+    h.parser.feed("TK>echo x\r\nx\r\nTK>");
+    EXPECT_EQ(h.state.PromptCount, 2u);
+    h.parser.feed("/tmp/er\r\n--- Er  10 %\r\n[1]+  Stopped (signal)           /tmp/er\r\nTK>");
+    EXPECT_EQ(h.state.PromptCount, 2u);
+    EXPECT_TRUE(h.state.PromptSeen);
+    h.parser.feed("\r\nTK>");
+    EXPECT_EQ(h.state.PromptCount, 3u);
+}
+
 TEST(LineParserLogin, DialogueSendsUserPasswordAndPromptCommand)
 {
     Harness h;

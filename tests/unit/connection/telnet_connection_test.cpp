@@ -97,7 +97,7 @@ TEST(TelnetConnection, DeliversDataWithoutCommandsInSmallChunks)
     EXPECT_THROW(telnet.send("x"), tk::TelnetError);
 }
 
-TEST(TelnetConnection, AnswersTheCursorQueryWhenAskedTo)
+TEST(TelnetConnection, AnswersTheCursorQueryOnlyRightBehindThePrompt)
 {
     const QByteArray report = "\x1b[1;1R";
     struct Case {
@@ -109,14 +109,16 @@ TEST(TelnetConnection, AnswersTheCursorQueryWhenAskedTo)
     const std::vector<Case> cases = {
         {"query after the prompt", true, {"TK>\x1b[6n"}, report},
         {"query split over two reads", true, {"TK>\x1b[", "6n"}, report},
-        {"two queries", true, {"\x1b[6nTK>\x1b[6n"}, report + report},
+        {"prompt split from its query", true, {"TK", ">\x1b[6", "n"}, report},
+        {"two prompts", true, {"TK>\x1b[6nTK>\x1b[6n"}, report + report},
+        {"a query in a program's output or an echo", true, {"\x1b[6nTK> \x1b[6n", "part1 :\x1b[6n"}, ""},
         {"a shell that never asks", true, {"TK>", "\x1b[6m[6n"}, ""},
         {"not answering", false, {"TK>\x1b[6n"}, ""},
     };
     for (const auto& c : cases) {
         Peer peer;
         tk::TelnetConnection telnet;
-        telnet.setAnswerCursorQueries(c.answering);
+        telnet.answerCursorQueriesAfter(c.answering ? QByteArray("TK>") : QByteArray());
         QByteArray data;
         QObject::connect(&telnet, &tk::TelnetConnection::dataAvailable, [&](const QByteArray& chunk) { data += chunk; });
         telnet.connectToHost("127.0.0.1", peer.server.serverPort());

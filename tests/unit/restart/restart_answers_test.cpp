@@ -1,26 +1,10 @@
-#include "restart/line_watch.h"
 #include "restart/restart_answers.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace tk;
-
-namespace {
-
-struct NullSink : LineParserSink {
-    void send(const std::string&) override {}
-    void ftpNoop() override {}
-    void setWaitBar(int) override {}
-    void setWaitLabel(const std::string&) override {}
-    std::string loginName() override { return "root"; }
-    std::string password() override { return "pw"; }
-};
-
-} // namespace
 
 TEST(CommandAnswer, RbsStatusAndWhatTheShellSaid)
 {
@@ -31,7 +15,7 @@ TEST(CommandAnswer, RbsStatusAndWhatTheShellSaid)
         std::optional<int> status;
         std::optional<QString> failure;
     };
-    const std::string echo = "TK>/tmp/rb; echo TK_RB_STATUS=$?\r";
+    const std::string echo = "TK>" + withMarker("/tmp/rb", RbStatusTag).toStdString() + "\r";
     const std::vector<Case> cases = {
         {"restarted", {echo, "TK_RB_STATUS=0\r", "TK>"}, true, 0, std::nullopt},
         {"no front panel", {echo, "failed open ..\r", "TK_RB_STATUS=1\r"}, true, 1, "failed open .."},
@@ -54,30 +38,6 @@ TEST(CommandAnswer, RbsStatusAndWhatTheShellSaid)
         EXPECT_EQ(answer.echoed(), c.echoed) << c.name;
         EXPECT_EQ(answer.status(), c.status) << c.name;
         EXPECT_EQ(rbFailure(answer), c.failure) << c.name;
-    }
-}
-
-// The status echo is run by a real POSIX shell, the way the box's shell runs it,
-// with stand-ins for the command; the terminal's echo of the command line must
-// not be taken for the status.
-TEST(CommandStatus, ShellPrintsTheStatusAndTheEchoIsNotTakenForIt)
-{
-    struct Case {
-        QString command;
-        std::optional<int> status;
-    };
-    const std::vector<Case> cases = {{"true", 0}, {"false", 1}, {"sh -c 'exit 8'", 8}, {"/nonexistent/rb", 127}};
-    for (std::string_view tag : {RbStatusTag, WebRequestStatusTag}) {
-        for (const Case& c : cases) {
-            const QString line = withStatus(c.command, tag);
-            EXPECT_EQ(statusIn(line.toStdString(), tag), std::nullopt) << line.toStdString();
-            QProcess sh;
-            sh.start("/bin/sh", {"-c", line});
-            ASSERT_TRUE(sh.waitForFinished(10000));
-            const std::string out = sh.readAllStandardOutput().toStdString();
-            EXPECT_EQ(statusIn(out, tag), c.status) << line.toStdString() << " printed " << out;
-        }
-        EXPECT_EQ(statusIn("TK>", tag), std::nullopt);
     }
 }
 
@@ -104,20 +64,4 @@ TEST(WebRequestStatus, WgetErrorLinesTellARefusalFromABoxGoingDown)
     };
     for (const Case& c : cases)
         EXPECT_EQ(webAnswerOf(QString::fromLatin1(c.line)), c.answer) << c.line;
-}
-
-TEST(LineWatch, ChainsTheObserverBeforeAndPutsItBack)
-{
-    RunState state;
-    NullSink sink;
-    LineParser parser(state, sink);
-    std::vector<std::string> before, watched;
-    parser.lineObserver = [&](const std::string& l) { before.push_back(l); };
-    {
-        LineWatch watch(parser, [&](const std::string& l) { watched.push_back(l); });
-        parser.feed("one\n");
-    }
-    parser.feed("two\n");
-    EXPECT_EQ(before, (std::vector<std::string>{"one", "two"}));
-    EXPECT_EQ(watched, (std::vector<std::string>{"one"}));
 }

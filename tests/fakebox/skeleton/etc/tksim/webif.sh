@@ -6,7 +6,10 @@ webif_log() {
 webif_event() {
   echo "$1" >> /etc/tksim/log/event.log
 }
+# /etc/tksim/web_delay_s, when a test writes it: every answer comes that many seconds late.
 webif_reply() {
+  delay=$(cat /etc/tksim/web_delay_s 2>/dev/null)
+  [ -n "$delay" ] && sleep "$delay"
   printf 'Content-Type: text/html\r\n\r\n<html><body>%s</body></html>\n' "$1"
 }
 webif_reload_delay() {

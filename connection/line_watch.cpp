@@ -1,4 +1,4 @@
-#include "restart/line_watch.h"
+#include "line_watch.h"
 
 #include <utility>
 
