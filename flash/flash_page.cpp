@@ -10,6 +10,7 @@
 #include "flash/flash_backup.h"
 #include "flash/flash_restore.h"
 #include "flash/image_flash.h"
+#include "flash/image_structure.h"
 #include "connection/box_connection.h"
 #include "shell/drag_drop_panel.h"
 #include "shell/image_dialog.h"
@@ -90,7 +91,11 @@ void FlashPage::DragDropPanel1FileDropped(QObject*, int, int, const QString& fil
     try {
         switch (classifyFlashFile(filename)) {
         case FlashFileKind::Image:
-            ImageFlash(m_form, m_connection, ElapsedSeconds).run(filename);
+            if (const QString problem = imageStructureProblem(filename); !problem.isEmpty())
+                m_form.MyDlg(kDQ + name + kDQ + ' ' + m_form.GetStr(kTextNotValid) + '\r' + problem, Question::Error,
+                             Question::Ok, 0, 16);
+            else
+                ImageFlash(m_form, m_connection, ElapsedSeconds).run(filename);
             break;
         case FlashFileKind::ImageTooLarge:
             m_form.MyDlg(kDQ + name + kDQ + ' ' + m_form.GetStr(kTextTooLarge) + '\r' + m_form.GetStr(kTextImageLimit),

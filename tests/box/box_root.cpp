@@ -91,6 +91,16 @@ std::string patternBytes(size_t size, unsigned seed)
     return out;
 }
 
+std::string withCramfsHead(std::string bytes, uint32_t size)
+{
+    if (size == 0)
+        size = static_cast<uint32_t>(bytes.size());
+    const uint32_t fields[] = {0x28cd3d45, size};
+    for (size_t i = 0; i < 8 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(fields[i / 4] >> (8 * (3 - i % 4)));
+    return bytes;
+}
+
 std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix)
 {
     std::string out;

@@ -4,6 +4,7 @@
 // build under a static qemu-ppc -cpu 405 copied into the root. Needs root.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -36,6 +37,10 @@ struct ByBuildAndCase {
 
 // Bytes of a deterministic, non-repeating pattern.
 std::string patternBytes(size_t size, unsigned seed);
+
+// `bytes` with a big-endian cramfs superblock's magic and size field (`size`, or the length
+// of `bytes` when 0) over their first 8 bytes: an image as far as er looks into it.
+std::string withCramfsHead(std::string bytes, uint32_t size = 0);
 
 // Progress lines "--- TAG  42 %" + `suffix`, one per percentage, each ended by LF.
 std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix = "");

@@ -25,7 +25,7 @@ std::string eraseLines()
 const std::string kFinish = "--- Wr 100 % - FINISHED OK!\n--- Wr 100 % - FINISHED OK!\n\n--- REBOOT ---\n\n";
 
 // Five and a half chunks: the last chunk is short.
-const std::string kImage = patternBytes(5 * kChunk + kChunk / 2, 7);
+const std::string kImage = withCramfsHead(patternBytes(5 * kChunk + kChunk / 2, 7));
 const std::string kWriteLines = progressLines("Wr", {18, 36, 54, 72, 90, 100}, " - OK");
 
 std::string flashed(const std::string& image) { return image + std::string(kRoot - image.size(), '\xff'); }
@@ -83,7 +83,7 @@ TEST_P(ErTest, EraseFailureAndOneVerifyErrorDoNotStopIt)
 TEST_P(ErTest, ImageOfManyChunksReachesNinetyNineBeforeItsLastChunk)
 {
     box.write("/etc/tksim/erasesize", "0x8000");
-    const std::string image = patternBytes(150 * 0x8000, 8);
+    const std::string image = withCramfsHead(patternBytes(150 * 0x8000, 8));
     box.write("/tmp/img", image);
     RunResult r = box.run(GetParam(), "er");
     EXPECT_EQ(r.status, 0);
@@ -104,8 +104,16 @@ struct Refusal {
 const Refusal kRefusals[] = {
     {"MissingImage", [](BoxRoot& b) { b.remove("/tmp/img"); }, "\n*** IMG OPEN ERROR!\n"},
     {"EmptyImage", [](BoxRoot& b) { b.write("/tmp/img", ""); }, "\n*** IMG SIZE=0!\n"},
-    {"ImageLargerThanTheRootPartition", [](BoxRoot& b) { b.write("/tmp/img", patternBytes(kRoot + 1, 9)); },
-     "\n*** IMG TOO LARGE!\n"},
+    {"ImageLargerThanTheRootPartition",
+     [](BoxRoot& b) { b.write("/tmp/img", withCramfsHead(patternBytes(kRoot + 1, 9))); }, "\n*** IMG TOO LARGE!\n"},
+    // The last guard against an image that is no cramfs or is cut short.
+    {"NoCramfsMagic", [](BoxRoot& b) { b.write("/tmp/img", patternBytes(kChunk, 9)); }, "\n*** IMG NO CRAMFS!\n"},
+    {"ShorterThanItsMagic", [](BoxRoot& b) { b.write("/tmp/img", withCramfsHead(patternBytes(3, 9))); },
+     "\n*** IMG NO CRAMFS!\n"},
+    {"CramfsSizeBeyondTheFile", [](BoxRoot& b) { b.write("/tmp/img", withCramfsHead(patternBytes(kChunk, 9), kChunk + 1)); },
+     "\n*** IMG CRAMFS SIZE ERROR!\n"},
+    {"CramfsSizeBelowItsSuperblock", [](BoxRoot& b) { b.write("/tmp/img", withCramfsHead(patternBytes(kChunk, 9), 75)); },
+     "\n*** IMG CRAMFS SIZE ERROR!\n"},
     {"MissingEraseRegion", [](BoxRoot& b) { b.remove("/dev/mtd/3"); }, "\n*** MTD OPEN ERROR!\n"},
     {"EraseSizeZero", [](BoxRoot& b) { b.write("/etc/tksim/erasesize", "0"); }, "\n*** MTD GETINFO ERROR!\n"},
     {"MissingRootPartition", [](BoxRoot& b) { b.remove("/dev/mtd/0"); }, "\n*** MTD WRITE OPEN ERROR!\n"},

@@ -49,7 +49,7 @@ TEST(InSimulatedReceiver, ErFlashesTheImageAndRestartsTheBox)
     auto box = tk::FakeBox::up();
     upload(*box, "er");
     upload(*box, "rb");
-    const std::string image = patternBytes(0x2A0000 + 0x345, 21);
+    const std::string image = withCramfsHead(patternBytes(0x2A0000 + 0x345, 21));
     writeFile(box->path("/tmp/img"), image);
     box->run("chmod 755 /tmp/er /tmp/rb; /tmp/er > /tmp/er.out 2>&1 &");
     ASSERT_TRUE(box->waitForEvent("restart", std::chrono::seconds(30))) << readFile(box->path("/tmp/er.out"));
