@@ -5,11 +5,12 @@
 // rb. Everything that could stop it is checked before the first erase (also that /tmp/img
 // begins with a cramfs superblock whose size fits the file), so a fatal "*** " line on
 // standard error (status 1) leaves the flash as it was, unless the write itself fails
-// midway.
+// midway. From the first erase on it outlives its terminal.
 #include "../common/flash.h"
 #include "../common/io.h"
 #include "../common/marker.h"
 #include "../common/reboot.h"
+#include "../common/terminal.h"
 
 #include <fcntl.h>
 #include <stdint.h>
@@ -126,6 +127,7 @@ int flash()
         return 1;
     }
 
+    outliveTerminal();
     eraseBlocks(fd.erase, eraseInfo, "Er", "MTD ERASE FAILURE!");
     toOutput(progressLine("Er", 100));
     closeFd(fd.erase);

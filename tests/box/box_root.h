@@ -85,9 +85,14 @@ public:
         ~Process();
         // Reads output until it holds `text`; false when the program ended or time ran out.
         bool readUntil(const std::string& text, int seconds = 60);
-        // Reads the rest and waits for the end (killed after `seconds`).
+        // Reads the rest (if still reading) and waits for the end (killed after `seconds`).
         RunResult finish(int seconds = 120);
         const std::string& output() const { return output_; }
+        // Sends `sig` to the program.
+        void signal(int sig) const;
+        // Stops reading and closes the reading end, as a terminal that has gone: the
+        // program's next line finds no reader.
+        void stopReading();
 
     private:
         bool readSome(int timeoutMs);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,51 @@ TEST_P(ErTest, ImageOfManyChunksReachesNinetyNineBeforeItsLastChunk)
     EXPECT_NE(r.output.find("--- Er 100 %\n--- Wr   0 % - OK\n"), std::string::npos) << r.output.substr(0, 2000);
     EXPECT_NE(r.output.find(progressLines("Wr", {98, 98, 99, 100}, " - OK") + kFinish), std::string::npos);
     EXPECT_TRUE(box.read("/dev/mtd/0") == flashed(image));
+}
+
+// The terminal goes away in the middle of the flash: hung up, interrupted, or its reader gone
+// (the next line meets a closed pipe). From its first erase on er finishes the flash anyway and
+// restarts the box; only SIGTERM still ends it.
+TEST_P(ErTest, OutlivesItsTerminalFromTheFirstErase)
+{
+    struct Case {
+        const char* name;
+        const char* during;  // the line after which the terminal goes
+        int signal;          // sent to er, 0: none
+        bool readerGone;
+        bool finishes;
+    } cases[] = {
+        {"hang-up during the erase", "--- Er   1 %\n", SIGHUP, false, true},
+        {"reader gone during the erase", "--- Er   1 %\n", 0, true, true},
+        {"Ctrl-C during the write", "--- Wr   2 % - OK\n", SIGINT, false, true},
+        {"hang-up and reader gone during the write", "--- Wr   2 % - OK\n", SIGHUP, true, true},
+        {"SIGTERM during the erase", "--- Er   1 %\n", SIGTERM, false, false},
+    };
+    // Many small blocks, each slowed: both phases last long enough to be caught in.
+    const std::string image = withCramfsHead(patternBytes(150 * 0x8000, 13));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxRoot b;
+        prepareBox(b);
+        b.write("/etc/tksim/erasesize", "0x8000");
+        b.write("/etc/tksim/block_delay_ms", "10");
+        b.write("/tmp/img", image);
+        auto er = b.start(GetParam(), "er");
+        ASSERT_TRUE(er.readUntil(c.during)) << er.output();
+        if (c.readerGone)
+            er.stopReading();
+        if (c.signal)
+            er.signal(c.signal);
+        RunResult r = er.finish();
+        if (c.finishes) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(b.read("/dev/mtd/0") == flashed(image)) << "the flash was not written to its end";
+            EXPECT_EQ(b.read("/dev/dbox/fp0.log"), "request 2\n");
+        } else {
+            EXPECT_EQ(r.status, 128 + SIGTERM);
+            EXPECT_FALSE(b.exists("/dev/dbox/fp0.log"));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ErTest, ::testing::Values(Build::Host, Build::ReceiverSim), ByBuild());
