@@ -242,7 +242,7 @@ TEST(VerifyLimit, ErAndReGiveUpAfterFiveRewrites)
             BoxRoot box;
             prepareBox(box);
             box.write("/dev/mtd/3", std::string(kRoot, '\xff'));
-            box.write("/tmp/img", patternBytes(4 * 0x20000, 5));
+            box.write("/tmp/img", withCramfsHead(patternBytes(4 * 0x20000, 5)));
             box.write("/tmp/goc", "");
             box.write("/etc/tksim/spoil_readback", "all");
             RunResult r = box.run(build, c.program);
