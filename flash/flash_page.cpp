@@ -11,6 +11,7 @@
 #include "flash/flash_restore.h"
 #include "shell/step_rows.h"
 #include "flash/image_flash.h"
+#include "flash/image_structure.h"
 #include "connection/box_connection.h"
 #include "shell/drag_drop_panel.h"
 #include "shell/image_dialog.h"
@@ -96,7 +97,11 @@ void FlashPage::DragDropPanel1FileDropped(QObject*, int, int, const QString& fil
     try {
         switch (classifyFlashFile(filename)) {
         case FlashFileKind::Image:
-            ImageFlash(m_form, m_connection, ElapsedSeconds).run(filename);
+            if (const QString problem = imageStructureProblem(filename); !problem.isEmpty())
+                m_form.MyDlg(kDQ + name + kDQ + ' ' + m_form.GetStr(kTextNotValid) + '\r' + problem, Question::Error,
+                             Question::Ok, 0, 16);
+            else
+                ImageFlash(m_form, m_connection, ElapsedSeconds).run(filename);
             break;
         case FlashFileKind::ImageTooLarge:
             m_form.MyDlg(kDQ + name + kDQ + ' ' + m_form.GetStr(kTextTooLarge) + '\r' + m_form.GetStr(kTextImageLimit),

@@ -162,6 +162,13 @@ void ImageFlash::flash(const QString& path)
     doing<Error>(QStringLiteral("Uploading the image to the box"),
                  [&] { m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img")); });
     state.ShowTransfer = false;
+    // er writes whatever /tmp/img holds: only the whole image goes on.
+    const qint64 onBox = m_conn.IdFTP1().size(QStringLiteral("/tmp/img"));
+    if (onBox != state.ExpectedBytes)
+        throw FlashFailed(m_form.GetStr(kTextFlashFailed) + '\r'
+                          + QStringLiteral("/tmp/img holds %1 bytes, not %2.")
+                                .arg(onBox)
+                                .arg(state.ExpectedBytes));
     m_rows.end(m_form.IM_step2, m_form.LBL_step_2);
 
     m_rows.begin(m_form.IM_step3, m_form.LBL_step_3);

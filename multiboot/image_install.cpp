@@ -11,6 +11,7 @@
 #include "multiboot/multiboot_state.h"
 #include "multiboot/multiboot_view.h"
 #include "connection/box_connection.h"
+#include "flash/image_structure.h"
 #include "core/error_text.h"
 #include "connection/connection_errors.h"
 #include "shell/main_form.h"
@@ -121,6 +122,11 @@ void ImageInstall::closeBracket()
 void ImageInstall::install(const QString& FileName)
 {
     const QString fileName = QFileInfo(FileName).fileName();
+    if (const QString problem = imageStructureProblem(FileName); !problem.isEmpty()) {
+        m_view.MyDlg(kDQ + fileName + kDQ + u' ' + m_view.GetStr(kTextNotValid) + u'\r' + problem, kError, kButtonOk, 0,
+                     kBeepError);
+        return;
+    }
     if (m_view.MyDlg(m_view.GetStr(kTextInstallThisImage) + u' ' + kDQ + fileName + kDQ + u'?', kConfirmation,
                      kButtonsYesNo, 0, kBeepDefault)
         != kAnswerYes)

@@ -5,11 +5,14 @@
 // /tmp/cimg into it reading every chunk back ("--- RecW ... - OK", "*** RecW ... - VERIFY
 // ERROR!" and the chunk again); prints the finish line twice and restarts the box through
 // rb. A partition is erased only once its dump and device have passed every check; a
-// fatal "*** " line on standard error ends re with status 1.
+// fatal "*** " line on standard error ends re with status 1. While it erases and writes a
+// partition it outlives its terminal; while it waits for the go-on signal, with nothing being
+// written, a hang-up or Ctrl-C ends it as before.
 #include "../common/flash.h"
 #include "../common/io.h"
 #include "../common/marker.h"
 #include "../common/reboot.h"
+#include "../common/terminal.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -110,6 +113,7 @@ int restorePartition(const RestorePhase& p)
         return 1;
     }
 
+    outliveTerminal();
     eraseBlocks(fd.write, info, p.eraseTag, p.eraseFailure);
     toOutput(endLine(p.eraseTag));
     if (::lseek(fd.write, 0, SEEK_SET) != 0) {
@@ -133,6 +137,7 @@ int main()
 {
     if (int status = restorePartition(kJffsPhase))
         return status;
+    followTerminal();  // nothing is written while it waits; the PC program may stop it here
     waitForGoOn();
     if (int status = restorePartition(kRootPhase))
         return status;

@@ -91,6 +91,16 @@ std::string patternBytes(size_t size, unsigned seed)
     return out;
 }
 
+std::string withCramfsHead(std::string bytes, uint32_t size)
+{
+    if (size == 0)
+        size = static_cast<uint32_t>(bytes.size());
+    const uint32_t fields[] = {0x28cd3d45, size};
+    for (size_t i = 0; i < 8 && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(fields[i / 4] >> (8 * (3 - i % 4)));
+    return bytes;
+}
+
 std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix)
 {
     std::string out;
@@ -272,16 +282,33 @@ bool BoxRoot::Process::readUntil(const std::string& text, int seconds)
     return true;
 }
 
+void BoxRoot::Process::signal(int sig) const
+{
+    if (pid_ > 0)
+        ::kill(pid_, sig);
+}
+
+void BoxRoot::Process::stopReading()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
 RunResult BoxRoot::Process::finish(int seconds)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (fd_ >= 0 && std::chrono::steady_clock::now() < deadline)
         readSome(100);
     RunResult r;
-    if (fd_ >= 0)
-        ::kill(pid_, SIGKILL);
     int st = 0;
-    ::waitpid(pid_, &st, 0);
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid_, &st, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        ::usleep(20000);
+    if (ended == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &st, 0);
+    }
     pid_ = -1;
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     r.output = output_;

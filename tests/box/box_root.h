@@ -4,6 +4,7 @@
 // build under a static qemu-ppc -cpu 405 copied into the root. Needs root.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -36,6 +37,10 @@ struct ByBuildAndCase {
 
 // Bytes of a deterministic, non-repeating pattern.
 std::string patternBytes(size_t size, unsigned seed);
+
+// `bytes` with a big-endian cramfs superblock's magic and size field (`size`, or the length
+// of `bytes` when 0) over their first 8 bytes: an image as far as er looks into it.
+std::string withCramfsHead(std::string bytes, uint32_t size = 0);
 
 // Progress lines "--- TAG  42 %" + `suffix`, one per percentage, each ended by LF.
 std::string progressLines(const char* tag, std::initializer_list<int> percents, const char* suffix = "");
@@ -80,9 +85,14 @@ public:
         ~Process();
         // Reads output until it holds `text`; false when the program ended or time ran out.
         bool readUntil(const std::string& text, int seconds = 60);
-        // Reads the rest and waits for the end (killed after `seconds`).
+        // Reads the rest (if still reading) and waits for the end (killed after `seconds`).
         RunResult finish(int seconds = 120);
         const std::string& output() const { return output_; }
+        // Sends `sig` to the program.
+        void signal(int sig) const;
+        // Stops reading and closes the reading end, as a terminal that has gone: the
+        // program's next line finds no reader.
+        void stopReading();
 
     private:
         bool readSome(int timeoutMs);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +27,7 @@ std::string eraseLines()
 const std::string kFinish = "--- Wr 100 % - FINISHED OK!\n--- Wr 100 % - FINISHED OK!\n\n--- REBOOT ---\n\n";
 
 // Five and a half chunks: the last chunk is short.
-const std::string kImage = patternBytes(5 * kChunk + kChunk / 2, 7);
+const std::string kImage = withCramfsHead(patternBytes(5 * kChunk + kChunk / 2, 7));
 const std::string kWriteLines = progressLines("Wr", {18, 36, 54, 72, 90, 100}, " - OK");
 
 std::string flashed(const std::string& image) { return image + std::string(kRoot - image.size(), '\xff'); }
@@ -83,13 +85,58 @@ TEST_P(ErTest, EraseFailureAndOneVerifyErrorDoNotStopIt)
 TEST_P(ErTest, ImageOfManyChunksReachesNinetyNineBeforeItsLastChunk)
 {
     box.write("/etc/tksim/erasesize", "0x8000");
-    const std::string image = patternBytes(150 * 0x8000, 8);
+    const std::string image = withCramfsHead(patternBytes(150 * 0x8000, 8));
     box.write("/tmp/img", image);
     RunResult r = box.run(GetParam(), "er");
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("--- Er 100 %\n--- Wr   0 % - OK\n"), std::string::npos) << r.output.substr(0, 2000);
     EXPECT_NE(r.output.find(progressLines("Wr", {98, 98, 99, 100}, " - OK") + kFinish), std::string::npos);
     EXPECT_TRUE(box.read("/dev/mtd/0") == flashed(image));
+}
+
+// The terminal goes away in the middle of the flash: hung up, interrupted, or its reader gone
+// (the next line meets a closed pipe). From its first erase on er finishes the flash anyway and
+// restarts the box; only SIGTERM still ends it.
+TEST_P(ErTest, OutlivesItsTerminalFromTheFirstErase)
+{
+    struct Case {
+        const char* name;
+        const char* during;  // the line after which the terminal goes
+        int signal;          // sent to er, 0: none
+        bool readerGone;
+        bool finishes;
+    } cases[] = {
+        {"hang-up during the erase", "--- Er   1 %\n", SIGHUP, false, true},
+        {"reader gone during the erase", "--- Er   1 %\n", 0, true, true},
+        {"Ctrl-C during the write", "--- Wr   2 % - OK\n", SIGINT, false, true},
+        {"hang-up and reader gone during the write", "--- Wr   2 % - OK\n", SIGHUP, true, true},
+        {"SIGTERM during the erase", "--- Er   1 %\n", SIGTERM, false, false},
+    };
+    // Many small blocks, each slowed: both phases last long enough to be caught in.
+    const std::string image = withCramfsHead(patternBytes(150 * 0x8000, 13));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxRoot b;
+        prepareBox(b);
+        b.write("/etc/tksim/erasesize", "0x8000");
+        b.write("/etc/tksim/block_delay_ms", "10");
+        b.write("/tmp/img", image);
+        auto er = b.start(GetParam(), "er");
+        ASSERT_TRUE(er.readUntil(c.during)) << er.output();
+        if (c.readerGone)
+            er.stopReading();
+        if (c.signal)
+            er.signal(c.signal);
+        RunResult r = er.finish();
+        if (c.finishes) {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_TRUE(b.read("/dev/mtd/0") == flashed(image)) << "the flash was not written to its end";
+            EXPECT_EQ(b.read("/dev/dbox/fp0.log"), "request 2\n");
+        } else {
+            EXPECT_EQ(r.status, 128 + SIGTERM);
+            EXPECT_FALSE(b.exists("/dev/dbox/fp0.log"));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ErTest, ::testing::Values(Build::Host, Build::ReceiverSim), ByBuild());
@@ -104,8 +151,16 @@ struct Refusal {
 const Refusal kRefusals[] = {
     {"MissingImage", [](BoxRoot& b) { b.remove("/tmp/img"); }, "\n*** IMG OPEN ERROR!\n"},
     {"EmptyImage", [](BoxRoot& b) { b.write("/tmp/img", ""); }, "\n*** IMG SIZE=0!\n"},
-    {"ImageLargerThanTheRootPartition", [](BoxRoot& b) { b.write("/tmp/img", patternBytes(kRoot + 1, 9)); },
-     "\n*** IMG TOO LARGE!\n"},
+    {"ImageLargerThanTheRootPartition",
+     [](BoxRoot& b) { b.write("/tmp/img", withCramfsHead(patternBytes(kRoot + 1, 9))); }, "\n*** IMG TOO LARGE!\n"},
+    // The last guard against an image that is no cramfs or is cut short.
+    {"NoCramfsMagic", [](BoxRoot& b) { b.write("/tmp/img", patternBytes(kChunk, 9)); }, "\n*** IMG NO CRAMFS!\n"},
+    {"ShorterThanItsMagic", [](BoxRoot& b) { b.write("/tmp/img", withCramfsHead(patternBytes(3, 9))); },
+     "\n*** IMG NO CRAMFS!\n"},
+    {"CramfsSizeBeyondTheFile", [](BoxRoot& b) { b.write("/tmp/img", withCramfsHead(patternBytes(kChunk, 9), kChunk + 1)); },
+     "\n*** IMG CRAMFS SIZE ERROR!\n"},
+    {"CramfsSizeBelowItsSuperblock", [](BoxRoot& b) { b.write("/tmp/img", withCramfsHead(patternBytes(kChunk, 9), 75)); },
+     "\n*** IMG CRAMFS SIZE ERROR!\n"},
     {"MissingEraseRegion", [](BoxRoot& b) { b.remove("/dev/mtd/3"); }, "\n*** MTD OPEN ERROR!\n"},
     {"EraseSizeZero", [](BoxRoot& b) { b.write("/etc/tksim/erasesize", "0"); }, "\n*** MTD GETINFO ERROR!\n"},
     {"MissingRootPartition", [](BoxRoot& b) { b.remove("/dev/mtd/0"); }, "\n*** MTD WRITE OPEN ERROR!\n"},

@@ -1,5 +1,7 @@
 #include "flash_image_fixture.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +75,42 @@ void makeFlashImage(const std::string& workDir, const Tree& cramfs, const Tree& 
     out << s.rdbuf();
     if (!out)
         throw std::runtime_error("cannot write " + imagePath);
+}
+
+namespace {
+
+uint64_t numberAt(const std::string& bytes, size_t at, int width, bool bigEndian)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes.at(bigEndian ? at + i : at + width - 1 - i));
+    return value;
+}
+
+}  // namespace
+
+std::vector<DamagedImage> damagedImages(const std::string& image)
+{
+    constexpr size_t kSquashfsStart = 0x120000;
+    const size_t cramfsSize = numberAt(image, 4, 4, true);
+    const size_t squashfsSize = numberAt(image, kSquashfsStart + 40, 8, false);  // mksquashfs: version 4
+    if (image.size() / 2 <= kSquashfsStart || cramfsSize > kSquashfsStart || kSquashfsStart + squashfsSize > image.size())
+        throw std::runtime_error("the image is not laid out as damagedImages needs");
+    std::string flipped = image;
+    flipped[cramfsSize / 2] ^= 0x10;
+    std::string zeros = image;
+    std::fill(zeros.begin() + 76, zeros.end(), '\0');
+    std::string noMagic = image;
+    noMagic.replace(kSquashfsStart, 4, 4, '\0');
+    return {
+        {"cut at 32 bytes", image.substr(0, 32), "cramfs part is cut"},
+        {"cut at half", image.substr(0, image.size() / 2), "squashfs part is cut"},
+        {"cut before the end of the cramfs part", image.substr(0, cramfsSize - 1), "cramfs part is cut"},
+        {"one bit flipped in the cramfs part", flipped, "checksum"},
+        {"zeros after the cramfs superblock", zeros, "checksum"},
+        {"no squashfs magic", noMagic, "no squashfs superblock"},
+        {"squashfs part cut", image.substr(0, kSquashfsStart + squashfsSize - 1), "squashfs part is cut"},
+    };
 }
 
 }  // namespace tkbox

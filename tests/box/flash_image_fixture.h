@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace tkbox {
 
@@ -22,5 +23,17 @@ void makeFlashImage(const std::string& workDir, const Tree& cramfs, const Tree& 
 std::string incompressibleBytes(std::size_t size, unsigned seed);
 // A cramfs image alone (big-endian), as the extraction tool reads it.
 void makeCramfs(const std::string& workDir, const Tree& tree, const std::string& imagePath);
+
+// One way a firmware image comes damaged, and the words the refusal names it by.
+struct DamagedImage {
+    std::string name;
+    std::string bytes;
+    std::string problem;
+};
+// A whole image (a checksummed cramfs, then a squashfs at 0x120000 of more than half of the
+// file) taken apart: cut at 32 bytes, at half and just before the end of the cramfs part, a bit
+// flipped inside the cramfs part, zeros after the cramfs superblock, the squashfs magic gone,
+// the squashfs part cut.
+std::vector<DamagedImage> damagedImages(const std::string& image);
 
 }  // namespace tkbox

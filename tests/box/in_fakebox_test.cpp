@@ -2,6 +2,7 @@
 // program starts them: the partitions take the new contents and rb restarts the box.
 #include "box_root.h"
 #include "fakebox/fakebox.h"
+#include "fakebox/tests/clients.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -49,7 +51,7 @@ TEST(InSimulatedReceiver, ErFlashesTheImageAndRestartsTheBox)
     auto box = tk::FakeBox::up();
     upload(*box, "er");
     upload(*box, "rb");
-    const std::string image = patternBytes(0x2A0000 + 0x345, 21);
+    const std::string image = withCramfsHead(patternBytes(0x2A0000 + 0x345, 21));
     writeFile(box->path("/tmp/img"), image);
     box->run("chmod 755 /tmp/er /tmp/rb; /tmp/er > /tmp/er.out 2>&1 &");
     ASSERT_TRUE(box->waitForEvent("restart", std::chrono::seconds(30))) << readFile(box->path("/tmp/er.out"));
@@ -79,6 +81,65 @@ TEST(InSimulatedReceiver, ReRestoresBothPartitionsAndRestartsTheBox)
               std::string::npos);
     EXPECT_TRUE(readFile(box->path("/dev/mtd/1")) == jffs);
     EXPECT_TRUE(readFile(box->path("/dev/mtd/0")) == root);
+}
+
+// The telnet session that started er or re goes while the flash runs: the PC closes it (a crash,
+// its own disconnect), or the box hangs the session up (its login shell ends, the program gets
+// SIGHUP). The box stays up; the program finishes and verifies the flash and restarts the box as
+// it would with the session standing.
+TEST(InSimulatedReceiver, FlashProgramsOutliveTheirTelnetSession)
+{
+    TK_REQUIRE_FAKEBOX();
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* during;  // the line after which the session goes
+        bool boxEndsIt;      // else only the PC closes its connection
+    } cases[] = {
+        {"er erasing, the PC goes", "er", "--- Er   4 %", false},
+        {"er writing, the box hangs up", "er", "--- Wr   9 %", true},
+        {"re writing the jffs2 partition, the PC goes", "re", "--- RejW  14 %", false},
+        {"re writing the jffs2 partition, the box hangs up", "re", "--- RejW  14 %", true},
+    };
+    const std::string image = withCramfsHead(patternBytes(0x2A0000 + 0x345, 24));
+    const std::string jffs = patternBytes(0x1C0000, 25);
+    const std::string root = patternBytes(0x600000, 26);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tk::FakeBox::Options options;
+        options.blockDelayMs = 20;
+        auto box = tk::FakeBox::up(options);
+        const std::string program = c.program;
+        upload(*box, program);
+        upload(*box, "rb");
+        ASSERT_EQ(box->run("chmod 755 /tmp/" + program + " /tmp/rb").status, 0);
+        if (program == "er")
+            writeFile(box->path("/tmp/img"), image);
+        else
+            writeFile(box->path("/tmp/jimg"), jffs);
+
+        auto session = std::make_unique<tk::fakeboxtest::TelnetClient>(box->address());
+        ASSERT_TRUE(session->login(options.user, options.password)) << session->text();
+        session->send("/tmp/" + program + "\r");
+        ASSERT_TRUE(session->waitFor(c.during, std::chrono::seconds(30))) << session->text();
+        // The box's telnet server keeps the connection while the program holds the terminal;
+        // the PC then goes too.
+        if (c.boxEndsIt)
+            box->hangUpTelnet();
+        session.reset();
+        if (program == "re") {  // what the PC program would send next, had it stayed
+            writeFile(box->path("/tmp/cimg"), root);
+            writeFile(box->path("/tmp/goc"), "go");
+        }
+
+        ASSERT_TRUE(box->waitForEvent("restart", std::chrono::seconds(60))) << box->run("ps").output;
+        if (program == "er") {
+            EXPECT_EQ(readFile(box->path("/dev/mtd/0")).compare(0, image.size(), image), 0);
+        } else {
+            EXPECT_TRUE(readFile(box->path("/dev/mtd/1")) == jffs);
+            EXPECT_TRUE(readFile(box->path("/dev/mtd/0")) == root);
+        }
+    }
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -112,6 +115,54 @@ TEST_P(ReTest, ShortJffsDumpLeavesTheRestErased)
     EXPECT_TRUE(box.read("/dev/mtd/1") == dump + std::string(kJffs - dump.size(), '\xff'));
 }
 
+// The terminal goes away while the jffs2 partition is erased or written: re restores both
+// partitions anyway once the go-on signal comes, and restarts the box. SIGTERM still ends it;
+// and while it waits for the signal, writing nothing, so does Ctrl-C (the PC program's way to
+// stop it there), with the root partition untouched.
+TEST_P(ReTest, OutlivesItsTerminalFromTheFirstErase)
+{
+    struct Case {
+        const char* name;
+        const char* during;
+        int signal;
+        bool readerGone;
+        bool finishes;
+    } cases[] = {
+        {"hang-up and reader gone during the jffs2 write", "--- RejW   1 %\n", SIGHUP, true, true},
+        {"Ctrl-C during the jffs2 erase", "--- RejX   1 %\n", SIGINT, false, true},
+        {"reader gone in the go-on wait", "--- RejW END\n", 0, true, true},
+        {"SIGTERM during the jffs2 write", "--- RejW   1 %\n", SIGTERM, false, false},
+        {"Ctrl-C in the go-on wait", "--- RejW END\n", SIGINT, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxRoot b;
+        prepareBox(b);
+        b.write("/etc/tksim/erasesize", "0x8000");
+        b.write("/etc/tksim/block_delay_ms", "5");
+        auto re = b.start(GetParam(), "re");
+        ASSERT_TRUE(re.readUntil(c.during)) << re.output();
+        if (std::string(c.during) == "--- RejW END\n")
+            ::usleep(200000);  // re closes the jffs2 files and reaches the wait
+        if (c.readerGone)
+            re.stopReading();
+        if (c.signal)
+            re.signal(c.signal);
+        if (!c.finishes) {
+            EXPECT_EQ(re.finish().status, 128 + c.signal);
+            EXPECT_FALSE(b.exists("/dev/dbox/fp0.log"));
+            EXPECT_TRUE(b.read("/dev/mtd/0") == patternBytes(kRoot, 12)) << "the root partition was touched";
+            continue;
+        }
+        ::usleep(100000);  // the terminal is surely gone before the signal comes
+        b.write("/tmp/goc", "go");
+        EXPECT_EQ(re.finish().status, 0);
+        EXPECT_TRUE(b.read("/dev/mtd/1") == patternBytes(kJffs, 1));
+        EXPECT_TRUE(b.read("/dev/mtd/0") == patternBytes(kRoot, 2));
+        EXPECT_EQ(b.read("/dev/dbox/fp0.log"), "request 2\n");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Builds, ReTest, ::testing::Values(Build::Host, Build::ReceiverSim), ByBuild());
 
 struct Refusal {
@@ -191,7 +242,7 @@ TEST(VerifyLimit, ErAndReGiveUpAfterFiveRewrites)
             BoxRoot box;
             prepareBox(box);
             box.write("/dev/mtd/3", std::string(kRoot, '\xff'));
-            box.write("/tmp/img", patternBytes(4 * 0x20000, 5));
+            box.write("/tmp/img", withCramfsHead(patternBytes(4 * 0x20000, 5)));
             box.write("/tmp/goc", "");
             box.write("/etc/tksim/spoil_readback", "all");
             RunResult r = box.run(build, c.program);

@@ -81,7 +81,7 @@ struct Scenario {
 void prepareFlash(BoxRoot& b)
 {
     b.write("/dev/mtd/3", std::string(0x600000, '\xff'));
-    b.write("/tmp/img", patternBytes(0x2B0000, 3));
+    b.write("/tmp/img", withCramfsHead(patternBytes(0x2B0000, 3)));
     b.install(Build::Host, "rb", "/tmp/rb");
 }
 

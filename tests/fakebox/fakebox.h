@@ -111,7 +111,7 @@ public:
                   std::chrono::seconds timeout = std::chrono::seconds(60)) const;
 
     std::vector<WebRequest> webLog() const;
-    // Lines of the box's event log: "up", "restart", "standby", "die".
+    // Lines of the box's event log: "up", "restart", "standby", "die", "hangup".
     std::vector<std::string> eventLog() const;
     // Waits until the event log holds `event` (true) or the time is up (false).
     bool waitForEvent(const std::string& event, std::chrono::milliseconds timeout) const;
@@ -120,6 +120,9 @@ public:
 
     // Drops every connection now; the box stays dead (refuses connections) until destroyed.
     void die();
+    // Hangs up every telnet session from the box's side: its login shell is killed and what it
+    // started gets SIGHUP; the box stays up. Logs "hangup".
+    void hangUpTelnet();
 
     // Everything /tmp held since the box came up, one snapshot per change.
     std::vector<TmpSnapshot> tmpHistory() const;

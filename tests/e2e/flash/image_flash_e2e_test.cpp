@@ -4,8 +4,11 @@
 // with its reason instead of a hang, leaving nothing of its own in the box's /tmp.
 #include "flash_page_e2e.h"
 
+#include "box/flash_image_fixture.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -159,6 +162,44 @@ TEST_F(ImageFlashE2E, RefusedFilesNeverReachTheBox)
     EXPECT_TRUE(form().RecentFiles.newestFirst().isEmpty());
 }
 
+// A damaged image is refused before the question, saying what is wrong, and nothing reaches
+// the box; the whole image it was made from (cramfs, then squashfs) is flashed.
+TEST_F(ImageFlashE2E, DamagedImagesAreRefusedBeforeAnythingIsSent)
+{
+    const std::string whole = work.filePath(QStringLiteral("whole.img")).toStdString();
+    tkbox::makeFlashImage(work.path().toStdString(), {{"bin/tool", "tool\n"}},
+                          {{"lib/big", tkbox::incompressibleBytes(0x160000, 3)}}, whole);
+    const QByteArray rootBefore = rootPartition();
+    for (const tkbox::DamagedImage& d : tkbox::damagedImages(fileBytes(QString::fromStdString(whole)).toStdString())) {
+        SCOPED_TRACE(d.name);
+        const QString path = work.filePath(QStringLiteral("damaged.img"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(d.bytes.data(), static_cast<qint64>(d.bytes.size()));
+        f.close();
+        dropAndConfirm(path);
+        ASSERT_EQ(people.asked.size(), 1);
+        EXPECT_EQ(people.asked[0].kind, tk::Question::Error);
+        EXPECT_TRUE(people.asked[0].message.startsWith(QStringLiteral("\"damaged.img\" ") + text(27) + '\r'))
+            << people.asked[0].message.toStdString();
+        EXPECT_TRUE(people.asked[0].message.contains(QString::fromStdString(d.problem)))
+            << people.asked[0].message.toStdString();
+        EXPECT_TRUE(people.told.isEmpty());
+    }
+    EXPECT_TRUE(box->webLog().empty());
+    EXPECT_FALSE(box->tmpEverHeldAll({"er"}));
+    EXPECT_FALSE(box->tmpEverHeldAll({"img"}));
+    EXPECT_TRUE(rootPartition() == rootBefore);
+    EXPECT_TRUE(form().RecentFiles.newestFirst().isEmpty());
+
+    image = QString::fromStdString(whole);
+    dropAndConfirm(image);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[1].kind, tk::Question::Information);
+    expectRootHoldsImage();
+}
+
 TEST_F(ImageFlashE2E, ErFailingEndsWithItsOwnLine)
 {
     struct Case {
@@ -207,13 +248,15 @@ TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
     const QByteArray rootBefore = rootPartition();
     struct Case {
         const char* name;
-        std::string fill;
-        QString doing;
+        std::string fill, mend;
+        QString doing, reason;
     } cases[] = {
-        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true",
-         QStringLiteral("Uploading the image flasher to the box failed: ")},
+        {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true", "rm /tmp/filler",
+         QStringLiteral("Uploading the image flasher to the box failed: "), ""},
         {"room for er and rb, not for the image", "dd if=/dev/zero of=/tmp/filler bs=1M count=30 2>/dev/null",
-         QStringLiteral("Uploading the image to the box failed: ")},
+         "rm /tmp/filler", QStringLiteral("Uploading the image to the box failed: "), ""},
+        {"the image stored one byte short", "echo img > /etc/tksim/short_upload", "rm /etc/tksim/short_upload", "",
+         QStringLiteral("/tmp/img holds %1 bytes, not %2.").arg(fileBytes(image).size() - 1).arg(fileBytes(image).size())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,11 +264,12 @@ TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
         dropAndConfirm(image);
         ASSERT_EQ(people.told.size(), 1);
         EXPECT_TRUE(people.told[0].text.startsWith(text(30) + '\r' + c.doing)) << people.told[0].text.toStdString();
+        EXPECT_TRUE(people.told[0].text.contains(c.reason)) << people.told[0].text.toStdString();
         EXPECT_TRUE(people.told[0].text.endsWith(nothingChanged)) << people.told[0].text.toStdString();
         expectClosedDown();
         expectTmpClear();
         EXPECT_TRUE(rootPartition() == rootBefore);
-        ASSERT_EQ(box->run("rm /tmp/filler").status, 0);
+        ASSERT_EQ(box->run(c.mend).status, 0);
     }
 }
 

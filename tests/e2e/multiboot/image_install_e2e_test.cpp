@@ -194,12 +194,10 @@ TEST_F(ImageInstallE2E, ADroppedImageBecomesTheDefaultImageOnTheHardDisk)
 TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBeforeAnyUpload)
 {
     start(19999);
-    // A file larger than the disk could take: the image signature and a hole.
-    const std::string huge = work + "/huge.img";
+    // A file larger than the disk could take: a whole image and a hole after it.
+    const std::string huge = image("huge.img").toStdString();
     {
         QFile f(QString::fromStdString(huge));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(16, '\0') + "Compressed ROMFS");
         ASSERT_TRUE(f.resize(30LL * 1024 * 1024));
     }
     const std::string flashBackup = work + "/box.tkz", other = work + "/notes.txt", imageBackup = work + "/img.tkz";
@@ -249,6 +247,32 @@ TEST_F(ImageInstallE2E, FilesThatAreNoImageAndDevicesWithoutRoomAreRefusedBefore
     ASSERT_EQ(people.offered.size(), 1);
     EXPECT_EQ(people.offered[0].title, QStringLiteral("T-112"));
     EXPECT_EQ(form().LastImageDir, QString::fromStdString(work) + u'/');
+}
+
+// A damaged image is refused before the question, saying what is wrong; nothing reaches the
+// device.
+TEST_F(ImageInstallE2E, DamagedImagesAreRefusedBeforeAnythingIsSent)
+{
+    start(30000);
+    QFile source(image("whole.img", 0x160000));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString path = QString::fromStdString(work + "/damaged.img");
+    for (const tkbox::DamagedImage& d : tkbox::damagedImages(source.readAll().toStdString())) {
+        SCOPED_TRACE(d.name);
+        std::ofstream(path.toStdString(), std::ios::binary | std::ios::trunc) << d.bytes;
+        people.asked.clear();
+        people.answers = {Question::ResultYes};
+        drop(path);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages()[0].startsWith(QLatin1String("\"damaged.img\" T-27\r"))) << messages()[0].toStdString();
+        EXPECT_TRUE(messages()[0].contains(QString::fromStdString(d.problem))) << messages()[0].toStdString();
+        EXPECT_TRUE(typer->offered.isEmpty());
+        expectIdleAndClean();
+    }
+    for (const char* never : {"/hdd/img", "/hdd/un", "/hdd/unc"})
+        EXPECT_FALSE(exists(never)) << never;
+    EXPECT_EQ(box->run("ls /hdd/tkboot").output, "alpha\n");
+    EXPECT_EQ(imageList(), QStringList{"alpha"});
 }
 
 TEST_F(ImageInstallE2E, WithoutAMountedDeviceEveryFileIsRefused)

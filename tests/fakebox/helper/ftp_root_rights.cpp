@@ -4,6 +4,8 @@
 // only to open files for writing: reads and listings see the permissions as they stand, and
 // files it makes still belong to it. The server runs with the securebit that keeps
 // capabilities across its change of uid (see the fakebox script).
+// A test may also have the server lose the last byte of an upload and still report success:
+// /etc/tksim/short_upload holds the name of the file (its last path component).
 #include <linux/capability.h>
 
 #include <dlfcn.h>
@@ -13,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 
 namespace {
 
@@ -40,9 +43,39 @@ bool mayOverride()
     return syscall(SYS_capget, &header, data) == 0 && (data[0].permitted & kOverride) && getuid() != 0;
 }
 
+// The descriptor of the upload that is to arrive one byte short, or -1.
+int shortUploadFd = -1;
+
+bool namedForShortUpload(const char* path, int (*openFile)(const char*, int, ...))
+{
+    const int fd = openFile("/etc/tksim/short_upload", O_RDONLY);
+    if (fd < 0)
+        return false;
+    char name[256] = {};
+    const ssize_t n = read(fd, name, sizeof name - 1);
+    close(fd);
+    if (n <= 0)
+        return false;
+    name[strcspn(name, "\n")] = '\0';
+    const char* last = strrchr(path, '/');
+    return strcmp(last ? last + 1 : path, name) == 0;
+}
+
 } // namespace
 
 extern "C" {
+
+int close(int fd)
+{
+    static const auto closeFile = real<int (*)(int)>("close");
+    if (fd >= 0 && fd == shortUploadFd) {
+        shortUploadFd = -1;
+        const off_t end = lseek(fd, 0, SEEK_END);
+        if (end > 0 && ftruncate(fd, end - 1) != 0)
+            errno = 0;
+    }
+    return closeFile(fd);
+}
 
 // The few libcap declarations used here (its development headers are not needed).
 using cap_t = struct _cap_struct*;
@@ -85,6 +118,8 @@ int open(const char* path, int flags, ...)
     const int fd = openFile(path, flags, mode);
     const int error = errno;
     setCaps(kOverride, 0);
+    if (fd >= 0 && namedForShortUpload(path, openFile))
+        shortUploadFd = fd;
     errno = error;
     return fd;
 }

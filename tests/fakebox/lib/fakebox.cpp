@@ -317,6 +317,22 @@ void FakeBox::die()
         throw std::runtime_error("fakebox die failed: " + r.out + r.err);
 }
 
+void FakeBox::hangUpTelnet()
+{
+    const std::vector<std::string> earlier = eventLog();
+    const auto before = std::count(earlier.begin(), earlier.end(), std::string("hangup"));
+    std::ofstream(stateDir_ / "root/etc/tksim/log/control", std::ios::app) << "hangup\n";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const std::vector<std::string> events = eventLog();
+        if (std::count(events.begin(), events.end(), std::string("hangup")) > before)
+            return;
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the box did not hang up its telnet sessions");
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 std::vector<TmpSnapshot> FakeBox::tmpHistory() const
 {
     return watcher_->history();

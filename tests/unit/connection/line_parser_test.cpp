@@ -281,6 +281,8 @@ TEST(LineParserBranches, ImageFlashPhaseEnds)
         {"reboot line ends the write", "\n--- REBOOT ---\n", true, true, "", 0},
         {"erase failure is not fatal", "--- Er  10 %\n\n*** MTD ERASE FAILURE!\n", false, false, "", 0},
         {"fatal line is kept", "--- Er 100 %\n\n*** IMG SIZE=0!\r\n*** MTD WRITE OPEN ERROR!\n", true, false, "*** IMG SIZE=0!", 0},
+        {"no cramfs in the image is fatal", "\n*** IMG NO CRAMFS!\n", false, false, "*** IMG NO CRAMFS!", 0},
+        {"a cut cramfs is fatal", "\n*** IMG CRAMFS SIZE ERROR!\n", false, false, "*** IMG CRAMFS SIZE ERROR!", 0},
         {"verify limit line is fatal", "*** Wr  42 % - VERIFY ERROR!\n\n*** TOO MANY VERIFY ERRORS!\n", true, false, "*** TOO MANY VERIFY ERRORS!", 1},
     };
     for (const Case& c : cases) {
