@@ -389,7 +389,7 @@ TEST_F(SlowBoxFlashBackupE2E, ClosingTheProgramClearsTheBoxFirst)
     ASSERT_TRUE(closed);
     EXPECT_FALSE(QFile::exists(archive));
     expectBoxClean();
-    EXPECT_NE(box->run("pidof bk").status, 0);
+    EXPECT_NE(box->run("ps | grep -q '[/]tmp/bk'").status, 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(program->form().isVisible());
 }

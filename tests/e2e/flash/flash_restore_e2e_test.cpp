@@ -138,7 +138,7 @@ TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
         EXPECT_EQ(people.asked.size(), 1) << "no closing message";
         expectClosedDown();
         expectTmpClear();
-        EXPECT_NE(box->run("pidof re").status, 0) << "re still runs";
+        EXPECT_NE(box->run("ps | grep -q '[/]tmp/re'").status, 0) << "re still runs";
         if (c.jffsWrittenToTheEnd) {
             EXPECT_TRUE(partition(1) == backupJffs);
             EXPECT_TRUE(partition(0) == rootBefore);
@@ -221,7 +221,7 @@ TEST_F(FlashRestoreE2E, UploadsThatDoNotFitLeaveNothingAndNeverTouchTheRootParti
         expectTmpClear();
         EXPECT_TRUE(partition(0) == changedRoot);
         EXPECT_TRUE(partition(1) == (c.jffsRestored ? backupJffs : changedJffs));
-        EXPECT_NE(box->run("pidof re").status, 0) << "re still waits for the go-on signal";
+        EXPECT_NE(box->run("ps | grep -q '[/]tmp/re'").status, 0) << "re still waits for the go-on signal";
         ASSERT_EQ(box->run("rm /tmp/filler").status, 0);
     }
 }
@@ -287,7 +287,7 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWaitsWhileReWrites)
             EXPECT_EQ(people.told[0].text, c.told);
             EXPECT_TRUE(partition(0) == rootBefore);
             expectTmpClear();
-            EXPECT_NE(box->run("pidof re").status, 0) << "re still waits for the go-on signal";
+            EXPECT_NE(box->run("ps | grep -q '[/]tmp/re'").status, 0) << "re still waits for the go-on signal";
         }
         expectClosedDown();
         QCoreApplication::processEvents();

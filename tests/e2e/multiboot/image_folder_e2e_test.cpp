@@ -136,7 +136,7 @@ TEST_F(ImageFolderE2E, TerminalStartsInTheImageFolderOrInTheRootForTheRunningFla
         EXPECT_EQ(terminal->StartDir(), c.folder);
         ASSERT_TRUE(waitFor([&] { return terminal->session().AutoLoginDone(); }));
         // The shell stands in the folder: a file made there by a bare name lands in it.
-        terminal->session().sendToBox("touch ./here-" + QByteArray::number(c.row) + "-" +
+        terminal->session().sendToBox("echo > ./here-" + QByteArray::number(c.row) + "-" +
                                       QByteArray::number(c.list == form().LB_img) + "\r");
         const std::string made = c.folder.toStdString() + (c.folder.endsWith(u'/') ? "" : "/") + "here-" +
                                  std::to_string(c.row) + "-" + std::to_string(c.list == form().LB_img);
