@@ -96,9 +96,13 @@ public:
     void removeBoxFiles(const QStringList& boxPaths, int waitMs, bool interrupt = true) noexcept;
 
     // The box calls its own web interface at path, then the prompt is awaited
-    // for at most waitMs (0: no limit; negative: no wait).
+    // for at most waitMs (0: no limit; negative: no wait). A login that cannot go
+    // into the URL sends nothing: the user is told why (tellWebLoginRefused).
     void sendWebRequest(const QString& path, int waitMs);
+    // Throws WebLoginError for a login that cannot go into the URL.
     QString webRequestCommandFor(const QString& path) const;
+    // Tells the user why the web interface was not called, once per operation.
+    void tellWebLoginRefused(const WebLoginError& error);
 
     // Event handlers of the two connections (bound in the constructor).
     void TnCnx1DataAvailable(const QByteArray& chunk);
@@ -153,6 +157,7 @@ private:
     std::function<void(int)> m_waitForEvents;
     std::function<qint64()> m_elapsedMs;
     bool m_inOperation = false;
+    bool m_webLoginRefusalTold = false;
 };
 
 } // namespace tk

@@ -21,7 +21,7 @@ off="FEATURE_SH_STANDALONE FEATURE_PREFER_APPLETS ASH_PRINTF FEATURE_SH_EMBEDDED
 version=1.35.0
 out="$cache/busybox-box"
 stamp="$cache/.busybox-box"
-want="busybox $version static: $(echo $applets) / $(echo $symbols) / off: $off"
+want="busybox $version static, wget login as written: $(echo $applets) / $(echo $symbols) / off: $off"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -x "$out/busybox" ]; then
   exit 0
 fi
@@ -51,9 +51,18 @@ if [ ! -f "$src/Makefile" ]; then
   mv "$work/busybox-$version" "$src"
 fi
 
-# Every applet's symbol (the IF_X of its "//applet:" line) off but the wanted ones.
+# The receiver's wget sends the user and password of a URL exactly as written; this one
+# would percent-decode them (and read "+" as a blank) first.
 build="$work/build"
 mkdir -p "$build"
+cp -a "$src" "$work/src"
+src="$work/src"
+sed -i 's|h->user = xstrdup(percent_decode_in_place(h->host, /\*strict:\*/ 0));|h->user = xstrdup(h->host);|' \
+  "$src/networking/wget.c"
+grep -qF 'h->user = xstrdup(h->host);' "$src/networking/wget.c" ||
+  { echo "setup: busybox's wget decodes its login elsewhere" >&2; exit 1; }
+
+# Every applet's symbol (the IF_X of its "//applet:" line) off but the wanted ones.
 cp "$src/debian/config/pkg/static" "$build/.config"
 all=$(grep -rhoE '^//applet:(IF_[A-Z0-9_]+\()+' --include='*.c' "$src" --exclude-dir=.pc --exclude-dir=debian |
   grep -oE 'IF_[A-Z0-9_]+' | sed 's/^IF_//' | sort -u)
