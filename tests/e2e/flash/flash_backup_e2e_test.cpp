@@ -221,6 +221,28 @@ TEST_F(FlashBackupE2E, ArchiveHoldsBothPartitionsAndTheBoxIsLeftClean)
     EXPECT_EQ(people.offered[2].initialFolder, backupDir() + QStringLiteral("/"));
 }
 
+// A password the web requests refuse ("@") works for the backup: telnet and FTP take it.
+class FlashBackupAtPasswordE2E : public FlashBackupE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options o;
+        o.password = "quil@pane";
+        return o;
+    }
+};
+
+TEST_F(FlashBackupAtPasswordE2E, TheBackupWorksWithIt)
+{
+    QDir().mkpath(backupDir());
+    const QString chosen = backupDir() + QStringLiteral("/My_Flash_Image_Backup.flash");
+    backUpInto(chosen);
+    expectFinished();
+    expectArchiveHoldsTheBox(chosen + QStringLiteral(".tkz"));
+    expectClosedDown();
+    expectBoxClean();
+}
+
 TEST_F(FlashBackupE2E, AnExistingBackupIsReplacedWhole)
 {
     QDir().mkpath(backupDir());
