@@ -26,12 +26,20 @@ function(tk_add_gtest name)
   if(T_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  # End-to-end runs collect the program's debug lines, the command lines it sends to the box
+  # among them; tests/e2e/box_commands checks those commands once the runs have ended.
+  if("e2e" IN_LIST T_LABELS)
+    list(APPEND env "TK_DEBUG_LOG=${PROJECT_BINARY_DIR}/e2e-debug.log")
+  endif()
   # The variables reach every case through a launcher: gtest_discover_tests would keep only
   # the first entry of an ENVIRONMENT list.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if("e2e" IN_LIST T_LABELS)
+    list(APPEND props FIXTURES_REQUIRED tk_e2e_debug_log)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

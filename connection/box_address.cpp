@@ -3,7 +3,6 @@
 #include "connection_errors.h"
 
 #include <QStringList>
-#include <QUrl>
 
 namespace tk {
 
@@ -58,15 +57,34 @@ bool isPlainBoxAddress(const QString& address)
     return !allNumeric; // "1.2.3.999" is a broken address, not a name
 }
 
+QString webLoginProblem(const QString& user, const QString& password)
+{
+    struct Part {
+        const char* name;
+        const QString& text;
+        QString refused;
+    };
+    const Part parts[] = {{"user name", user, QStringLiteral(":@/?#")}, {"password", password, QStringLiteral("@/?#")}};
+    for (const Part& part : parts) {
+        for (QChar c : part.text) {
+            if (c == '\n' || c == '\r')
+                return QString("the %1 holds a line end").arg(part.name);
+            if (part.refused.contains(c))
+                return QString("the %1 holds '%2', which a web address cannot carry as typed").arg(part.name, c);
+        }
+    }
+    return {};
+}
+
 QString webRequestCommand(const QString& user, const QString& password,
                           const QString& address, const QString& path)
 {
     if (!isPlainBoxAddress(address))
         throw BoxAddressError("the box address '" + address.toStdString()
                               + "' is not an IPv4 address or host name");
-    const QString url = "http://" + QString::fromLatin1(QUrl::toPercentEncoding(user)) + ":"
-                        + QString::fromLatin1(QUrl::toPercentEncoding(password)) + "@" + address + path;
-    return "wget -O /dev/null " + shellQuote(url);
+    if (const QString problem = webLoginProblem(user, password); !problem.isEmpty())
+        throw WebLoginError(problem.toStdString());
+    return "wget -O /dev/null " + shellQuote("http://" + user + ":" + password + "@" + address + path);
 }
 
 } // namespace tk

@@ -11,10 +11,16 @@ namespace tk {
 // hyphens and dots in labels of 1 to 63 characters).
 bool isPlainBoxAddress(const QString& address);
 
+// Why the user name or password cannot go into a web request's URL as the box's wget takes
+// it, user and password exactly as typed ("the password holds '@'"); empty when they can.
+// The URL's user ends at ':', the login at the last '@', the host at '/', '?' or '#', and
+// the command line at a line end.
+QString webLoginProblem(const QString& user, const QString& password);
+
 // The wget command line that makes the box call its own web interface:
 // "wget -O /dev/null '<http://user:password@address path>'", user and
-// password percent-encoded. Throws BoxAddressError for an address that is
-// not plain.
+// password as typed. Throws BoxAddressError for an address that is not
+// plain, WebLoginError when webLoginProblem() finds one.
 QString webRequestCommand(const QString& user, const QString& password,
                           const QString& address, const QString& path);
 

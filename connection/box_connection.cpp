@@ -219,6 +219,7 @@ bool BoxConnection::TempDirAndConnect(int mode)
     if (mode == 0) {
         m_inOperation = true;
         m_closeDeclined = false;
+        m_webLoginRefusalTold = false;
         m_host.Enable_All_Panels(false);
         // A temporary folder that failed its check is never used; the user has been told.
         if (!m_host.TEMP_DIR(true))
@@ -401,12 +402,30 @@ QString BoxConnection::webRequestCommandFor(const QString& path) const
 
 void BoxConnection::sendWebRequest(const QString& path, int waitMs)
 {
+    QString command;
+    try {
+        command = webRequestCommandFor(path);
+    } catch (const WebLoginError& error) {
+        tellWebLoginRefused(error);
+        return;
+    }
     keepInStep();
-    TelnetString(webRequestCommandFor(path), true);
+    TelnetString(command, true);
     if (waitMs >= 0)
         WaitPrompt(waitMs);
     else
         m_outOfStep = true;
+}
+
+void BoxConnection::tellWebLoginRefused(const WebLoginError& error)
+{
+    m_host.TkDebug(QString("web request not sent: ") + error.what());
+    if (m_webLoginRefusalTold)
+        return;
+    m_webLoginRefusalTold = true;
+    m_host.MyDlg(QString("The box's web interface was not called: ") + error.what()
+                     + ".\rTelnet and FTP work with this login.",
+                 0, 4, 0, 0);
 }
 
 // ---- secrets ----
@@ -417,7 +436,6 @@ QString BoxConnection::redacted(const QString& text) const
     if (secret.isEmpty())
         return text;
     QString out = text;
-    out.replace(QString::fromLatin1(QUrl::toPercentEncoding(secret)), "********");
     out.replace(secret, "********");
     return out;
 }

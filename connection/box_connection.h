@@ -136,12 +136,15 @@ public:
     void removeBoxFiles(const QStringList& boxPaths, int waitMs, bool interrupt = true) noexcept;
 
     // The box calls its own web interface at path, then the prompt is awaited
-    // for at most waitMs (0: no limit; negative: no wait).
+    // for at most waitMs (0: no limit; negative: no wait). A login that cannot go
+    // into the URL sends nothing: the user is told why (tellWebLoginRefused).
     void sendWebRequest(const QString& path, int waitMs);
+    // Throws WebLoginError for a login that cannot go into the URL.
     QString webRequestCommandFor(const QString& path) const;
-    // The text with the box's password (also percent-encoded, as web requests carry it)
-    // shown as "********".
+    // The text with the box's password shown as "********".
     QString redacted(const QString& text) const;
+    // Tells the user why the web interface was not called, once per operation.
+    void tellWebLoginRefused(const WebLoginError& error);
 
     // Event handlers of the two connections (bound in the constructor).
     void TnCnx1DataAvailable(const QByteArray& chunk);
@@ -202,6 +205,7 @@ private:
     bool m_closeDeclined = false;     // the user chose to wait for the flash rather than close
     uint32_t m_promptsWhenInStep = 0; // PromptCount right after the last bringIntoStep
     unsigned m_markers = 0;           // markers asked for on this connection
+    bool m_webLoginRefusalTold = false;
 };
 
 } // namespace tk

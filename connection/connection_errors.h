@@ -26,6 +26,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The login cannot go into a web request's URL as typed (what() says why); telnet and
+// FTP work with it.
+class WebLoginError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // An error raised while a line from the box was interpreted (a failing
 // keep-alive NOOP, for example), handed to the waiting operation.
 class BoxLineError : public std::runtime_error {

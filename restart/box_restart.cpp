@@ -146,7 +146,14 @@ std::optional<QString> BoxRestart::sendRebootRequest()
         if (auto w = wgetErrorIn(line))
             wgetError = *w;
     });
-    m_connection.TelnetString(withMarker(m_connection.webRequestCommandFor(RebootPath), WebRequestStatusTag), true);
+    QString command;
+    try {
+        command = m_connection.webRequestCommandFor(RebootPath);
+    } catch (const WebLoginError& error) {
+        return joined("The box's web interface was not called for the restart:",
+                      QString(error.what()) + ".\rTelnet and FTP work with this login.");
+    }
+    m_connection.TelnetString(withMarker(command, WebRequestStatusTag), true);
     m_connection.WaitPrompt(3000);
     if (!answer.status() || *answer.status() == 0)
         return std::nullopt;

@@ -52,7 +52,15 @@ void BoxConnectionLink::webRequest(const QString& path, const std::function<void
 {
     // One wait for the prompt: a prompt that arrives at any moment ends it, however long the
     // box takes, and the waiting is reported in every pass.
-    m_connection.TelnetString(m_connection.webRequestCommandFor(path), true);
+    QString command;
+    try {
+        command = m_connection.webRequestCommandFor(path);
+    } catch (const WebLoginError& error) {
+        m_connection.tellWebLoginRefused(error);
+        return;
+    }
+    m_connection.keepInStep();
+    m_connection.TelnetString(command, true);
     m_connection.WaitPrompt(0, whileWaiting);
 }
 

@@ -3,6 +3,7 @@
 #include "shell/controls.h"
 #include "core/folder_path.h"
 #include "core/password_vault.h"
+#include "core/debug_log.h"
 #include "core/people.h"
 #include "core/program_folders.h"
 #include "shell/step_icons.h"
@@ -99,9 +100,10 @@ bool TForm1::TEMP_DIR(bool Create)
     return false;
 }
 
-void TForm1::TkDebug(const QString& /*Msg*/)
+void TForm1::TkDebug(const QString& Msg)
 {
-    // The debug sink keeps nothing: no window shows it and no file receives it.
+    // No window shows the debug lines; the file of TK_DEBUG_LOG receives them when set.
+    tk::appendDebugLine(Msg);
 }
 
 void TForm1::Enable_All_Panels(bool Enable)

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -174,6 +176,36 @@ TEST_F(UnTest, RefusesArgumentsItCannotTrust)
         EXPECT_EQ(r.output, c.line) << c.args;
         EXPECT_TRUE(exists("/hdd/tkboot/Keep")) << c.args;
         upload("/hdd", kCramfs, kSquashfs);
+    }
+}
+
+// Names as the PC program's name cleaning makes them, bytes from 0x80 up among them, are
+// unpacked; a name with any other byte below 0x80 (or too long, or hidden) is refused
+// before anything is touched.
+TEST_F(UnTest, ChecksTheFolderNameWithTheShellAlone)
+{
+    const std::string name = "\x80\xc3\x84z-Az09.={}\xff";
+    upload("/hdd", kCramfs, kSquashfs);
+    auto r = box->run("/hdd/un 'tkboot/" + name + "' /hdd");
+    EXPECT_EQ(r.output, "--- DD\n--- CPY\n--- UNC\n--- INI\n--- DONE!\n") << r.errors;
+    EXPECT_EQ(read("/hdd/tkboot/" + name + "/bin/tool"), "cramfs tool\n");
+
+    std::vector<std::string> refused = {std::string(32, 'a'), ".a", "a.b/c"};
+    for (int c = 1; c < 0x80; ++c) {
+        const bool kept = std::isalnum(c) || std::string(".-={}").find(char(c)) != std::string::npos;
+        if (!kept)
+            refused.push_back("a" + std::string(1, char(c)) + "b");
+    }
+    fs::create_directories(box->path("/hdd/tkboot/a"));
+    for (const std::string& bad : refused) {
+        upload("/hdd", kCramfs, kSquashfs);
+        std::string quoted = "'tkboot/";
+        for (char c : bad)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        r = box->run("/hdd/un " + quoted + "' /hdd 2>&1");
+        EXPECT_EQ(r.output, "*** ERROR folder\n") << ::testing::PrintToString(bad);
+        EXPECT_FALSE(exists("/hdd/img")) << bad;  // refused: the uploads are cleared
+        EXPECT_TRUE(exists("/hdd/tkboot/a")) << bad;
     }
 }
 

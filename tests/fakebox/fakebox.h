@@ -98,6 +98,10 @@ public:
     FakeBox(const FakeBox&) = delete;
     FakeBox& operator=(const FakeBox&) = delete;
 
+    // A tool of this machine's full busybox inside the box, for what a test does there beyond
+    // the receiver's tools: simulationTool("sleep") is "/usr/lib/tksim/busybox sleep".
+    static std::string simulationTool(const std::string& applet) { return "/usr/lib/tksim/busybox " + applet; }
+
     const std::string& address() const { return address_; }
     const Options& options() const { return options_; }
 
@@ -106,7 +110,8 @@ public:
     // Host path of one box path: path("/tmp/jimg").
     std::filesystem::path path(const std::string& boxPath) const;
 
-    // Runs a shell command inside the box as root (cwd /root). Gives up after `timeout`.
+    // Runs a shell command inside the box as root (cwd /root), in the box's own shell with
+    // only the receiver's tools. Gives up after `timeout`.
     RunResult run(const std::string& command,
                   std::chrono::seconds timeout = std::chrono::seconds(60)) const;
 

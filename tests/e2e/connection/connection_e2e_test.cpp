@@ -62,7 +62,7 @@ TEST(ConnectionE2E, LoginGivesThePromptAndRunsCommands)
     EXPECT_EQ(s.boxFile("/tmp/ps1"), "TK>\n");
 
     // Without a prompt a limited wait runs out; an unlimited one gets it later.
-    s.conn->TelnetString("sleep 3", true);
+    s.conn->TelnetString("read -t 3 nothing", true); // the box has no sleep: a read of the silent terminal
     EXPECT_FALSE(s.conn->WaitPrompt(2000));
     EXPECT_TRUE(s.conn->WaitPrompt(0));
 
@@ -193,9 +193,9 @@ TEST(ConnectionE2E, ReplyFiles)
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(lines->join('\n').toStdString() + "\n", s.box->run("uname -r").output);
 
-    s.conn->sendCommand("printf x > /tmp/ls");
+    s.conn->sendCommand("echo -n x > /tmp/ls");
     EXPECT_FALSE(s.conn->fetchReplyFile("/tmp/ls", 2).has_value());
-    s.conn->sendCommand("printf 'a\\nb\\n' > /tmp/ls");
+    s.conn->sendCommand("echo a > /tmp/ls; echo b >> /tmp/ls");
     EXPECT_EQ(s.conn->fetchReplyFile("/tmp/ls", 2), QStringList({"a", "b"}));
     EXPECT_THROW(s.conn->fetchReplyFile("/tmp/none"), tk::FtpError);
 }
@@ -203,7 +203,8 @@ TEST(ConnectionE2E, ReplyFiles)
 TEST(ConnectionE2E, WebRequestArrivesWithTheRightUser)
 {
     TK_REQUIRE_FAKEBOX();
-    for (const std::string password : {"quilpane", "p$a\"b'c d;touch /tmp/pwned"}) {
+    // The login arrives as typed; nothing of it runs in the box's shell (cwd /root).
+    for (const std::string password : {"quilpane", "p$a\"b'c d;echo > pwned%41+~"}) {
         SCOPED_TRACE(password);
         FakeBox::Options options;
         options.password = password;
@@ -216,7 +217,7 @@ TEST(ConnectionE2E, WebRequestArrivesWithTheRightUser)
         EXPECT_EQ(log[0].user, "root");
         EXPECT_EQ(log[0].path, "/cgi-bin/admin");
         EXPECT_EQ(log[0].query, "command=standby");
-        EXPECT_FALSE(std::filesystem::exists(s.box->path("/tmp/pwned")));
+        EXPECT_FALSE(std::filesystem::exists(s.box->path("/root/pwned")));
         EXPECT_FALSE(s.host.anyTextHolds(s.host.pass));
     }
 }
@@ -243,7 +244,7 @@ TEST(ConnectionE2E, BoxDyingEndsAnUnlimitedWait)
     TK_REQUIRE_FAKEBOX();
     Session s;
     ASSERT_TRUE(s.conn->TempDirAndConnect(0));
-    s.conn->TelnetString("sleep 60", true);
+    s.conn->TelnetString("read -t 60 nothing", true);
     // The box dies on its own, while this thread waits.
     std::thread killer([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -268,7 +269,7 @@ TEST(ConnectionE2E, ClosingTheProgramEndsAnUnlimitedWait)
     Session s;
     ASSERT_TRUE(s.conn->TempDirAndConnect(0));
     s.conn->state().BackupState = 1;
-    s.conn->TelnetString("sleep 60", true);
+    s.conn->TelnetString("read -t 60 nothing", true);
     QTimer::singleShot(200, [&] { s.host.closing = true; });
     EXPECT_THROW(s.conn->waitUntil([&] { return s.conn->state().BackupState != 1; }), tk::ConnectionLost);
 }
@@ -284,9 +285,9 @@ TEST(ConnectionE2E, RechunkedStreamLosesNoMarkerOrPrompt)
         ASSERT_TRUE(s.conn->TempDirAndConnect(0));
         tk::RunState& st = s.conn->state();
         st.BackupState = 1;
-        // printf builds the marker, so the echo of the command holds none.
-        s.conn->TelnetString("for i in 5 50 99; do printf -- '--- Bk%s %3d %%\\n' j $i; done;"
-                             " printf -- '--- Bk%s END\\n' j", true);
+        // The marker is put together by the shell, so the echo of the command holds none.
+        s.conn->TelnetString("for i in '  5' ' 50' ' 99'; do echo \"--- Bk\"\"j $i %\"; done;"
+                             " echo \"--- Bk\"\"j END\"", true);
         s.conn->waitUntil([&] { return st.BackupState != 1; });
         EXPECT_EQ(st.BackupState, 2);
         // The prompt may have come in the chunk of the end line already.
@@ -308,15 +309,15 @@ TEST(ConnectionE2E, KeepAliveHoldsTheFtpSessionDuringLongBoxWork)
 
     // Progress lines for about 4 s: every eleventh sends a NOOP.
     st.BackupState = 1;
-    s.conn->TelnetString("i=0; while [ $i -lt 40 ]; do printf -- '--- Bk%s %3d %%\\n' j $i; sleep 0.1;"
-                         " i=$((i+1)); done; printf -- '--- Bk%s END\\n' j", true);
+    s.conn->TelnetString("i=0; while [ $i -lt 40 ]; do echo \"--- Bk\"\"j $i %\"; read -t 0.1 nothing;"
+                         " i=$((i+1)); done; echo \"--- Bk\"\"j END\"", true);
     s.conn->waitUntil([&] { return st.BackupState != 1; });
     s.conn->waitUntil([&] { return st.PromptSeen; });
     EXPECT_EQ(s.conn->IdFTP1().size("/tmp/none"), -1);
 
     // The same wait without progress lines outlives the session.
     st.BackupState = 0;
-    s.conn->sendCommand("sleep 4");
+    s.conn->sendCommand("read -t 4 nothing");
     EXPECT_THROW(s.conn->IdFTP1().size("/tmp/none"), tk::FtpError);
     EXPECT_FALSE(st.FtpConnected);
 }

@@ -247,6 +247,28 @@ TEST_F(FlashBackupE2E, PartitionsOfOtherSizesAreBackedUpWhole)
     }
 }
 
+// A password the web requests refuse ("@") works for the backup: telnet and FTP take it.
+class FlashBackupAtPasswordE2E : public FlashBackupE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options o;
+        o.password = "quil@pane";
+        return o;
+    }
+};
+
+TEST_F(FlashBackupAtPasswordE2E, TheBackupWorksWithIt)
+{
+    QDir().mkpath(backupDir());
+    const QString chosen = backupDir() + QStringLiteral("/My_Flash_Image_Backup.flash");
+    backUpInto(chosen);
+    expectFinished();
+    expectArchiveHoldsTheBox(chosen + QStringLiteral(".tkz"));
+    expectClosedDown();
+    expectBoxClean();
+}
+
 TEST_F(FlashBackupE2E, AnExistingBackupIsReplacedWhole)
 {
     QDir().mkpath(backupDir());
@@ -435,7 +457,7 @@ TEST_F(SlowBoxFlashBackupE2E, ClosingTheProgramClearsTheBoxFirst)
     ASSERT_TRUE(closed);
     EXPECT_FALSE(QFile::exists(archive));
     expectBoxClean();
-    EXPECT_NE(box->run("pidof bk").status, 0);
+    EXPECT_NE(box->run("ps | grep -q '[/]tmp/bk'").status, 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(program->form().isVisible());
 }

@@ -175,7 +175,7 @@ TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
         EXPECT_EQ(people.asked.size(), 1) << "no closing message";
         expectClosedDown();
         expectTmpClear();
-        EXPECT_NE(box->run("pidof re").status, 0) << "re still runs";
+        EXPECT_NE(box->run("ps | grep -q '[/]tmp/re'").status, 0) << "re still runs";
         if (c.jffsWrittenToTheEnd) {
             EXPECT_TRUE(partition(1) == backupJffs);
             EXPECT_TRUE(partition(0) == rootBefore);
@@ -355,7 +355,7 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWhileReWritesAsksAndWaits)
             EXPECT_EQ(people.told[0].text, c.told);
             EXPECT_TRUE(partition(0) == rootBefore);
             expectTmpClear();
-            EXPECT_NE(box->run("pidof re").status, 0) << "re still waits for the go-on signal";
+            EXPECT_NE(box->run("ps | grep -q '[/]tmp/re'").status, 0) << "re still waits for the go-on signal";
         }
         expectClosedDown();
         QCoreApplication::processEvents();
@@ -415,7 +415,7 @@ TEST_F(SlowBoxFlashRestoreE2E, AStoppedReIsAskedAboutAndACloseBeforeTheRootEndsA
             EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "re's files stay while re may run";
         }
         expectClosedDown();
-        box->run("killall -KILL re; sleep 1; rm -f /tmp/re /tmp/rb /tmp/jimg /tmp/cimg /tmp/goc");
+        box->run("killall -KILL re; " + tk::FakeBox::simulationTool("sleep") + " 1; rm -f /tmp/re /tmp/rb /tmp/jimg /tmp/cimg /tmp/goc");
         QCoreApplication::processEvents();
         form().CloseRequested = false;
         form().show();
@@ -431,7 +431,9 @@ TEST_F(SlowBoxFlashRestoreE2E, AnFtpSessionLostWhileTheJffs2PartitionIsWrittenIs
     actWhenBarMoves(wait->GA, [&](int value) { return wait->LBL1->text() == text(210) && value > 10; },
                     [this] {
                         // The FTP server's sessions, not the server itself (the oldest process).
-                        box->run("set -- $(pidof pure-ftpd | tr ' ' '\\n' | sort -n); shift; kill -KILL \"$@\"");
+                        const auto tool = [](const char* applet) { return tk::FakeBox::simulationTool(applet); };
+                        EXPECT_EQ(box->run("set -- $(" + tool("pidof") + " pure-ftpd | " + tool("tr") + " ' ' '\\n' | "
+                                 + tool("sort") + " -n); shift; " + tool("kill") + " -KILL \"$@\"").status, 0);
                     },
                     killed);
     dropAndConfirm(backup);

@@ -134,6 +134,63 @@ TEST_F(ImageFlashE2E, DroppedImageIsFlashedWithTvMessageStandbyAndRestart)
     EXPECT_EQ(web[1].user, box->options().user);
 }
 
+// The standby request and the TV message carry the password as typed: "%" and "~" reach the
+// web interface, which takes the login exactly as sent.
+class ImageFlashPercentPasswordE2E : public ImageFlashE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options o;
+        o.password = "q%u~il%41+pane";
+        return o;
+    }
+};
+
+TEST_F(ImageFlashPercentPasswordE2E, TheWebRequestsReachTheWebInterface)
+{
+    form().StandByCheckBox->setChecked(true);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    expectFlashed();
+    const std::vector<tk::WebRequest> web = box->webLog();
+    ASSERT_EQ(web.size(), 2u);
+    for (const tk::WebRequest& r : web) {
+        EXPECT_FALSE(r.refused) << r.path;
+        EXPECT_EQ(r.user, "root") << r.path;
+    }
+    EXPECT_EQ(web[0].path, "/cgi-bin/admin");
+    EXPECT_EQ(web[1].path, "/cgi-bin/xmessage");
+}
+
+// A password a web address cannot carry ("@") keeps the standby request and the TV message
+// back, told once with the reason; the flash itself (telnet and FTP) goes on.
+class ImageFlashAtPasswordE2E : public ImageFlashE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options o;
+        o.password = "quil@pane";
+        return o;
+    }
+};
+
+TEST_F(ImageFlashAtPasswordE2E, TheWebRequestsAreRefusedWithTheReasonAndTheFlashGoesOn)
+{
+    form().StandByCheckBox->setChecked(true);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 3);
+    EXPECT_EQ(people.asked[1].message, "The box's web interface was not called: the password holds '@', which a "
+                                       "web address cannot carry as typed.\rTelnet and FTP work with this login.");
+    EXPECT_EQ(people.asked[1].kind, tk::Question::Warning);
+    EXPECT_TRUE(people.asked[2].message.startsWith(text(40))) << people.asked[2].message.toStdString();
+    expectRootHoldsImage();
+    EXPECT_TRUE(box->webLog().empty());
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5))) << "rb did not restart the box";
+    expectClosedDown();
+}
+
 TEST_F(ImageFlashE2E, RefusedFilesNeverReachTheBox)
 {
     const QString tooLarge = work.filePath(QStringLiteral("large.img"));
@@ -448,7 +505,7 @@ TEST_F(SlowBoxImageFlashE2E, AStoppedErIsAskedAboutAfterTheSilenceLimit)
             expectFailed(QStringLiteral("The box stopped answering."), c.step, halfWritten);
             EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "er's files stay while er may run";
         }
-        box->run("killall er; sleep 1");
+        box->run("killall er; " + tk::FakeBox::simulationTool("sleep") + " 1");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,9 @@ protected:
         for (const char* tool : {"sh", "cp", "rm"})
             std::filesystem::create_symlink("busybox", box->path(kImage + "/bin/" + tool));
         // The simulated box's FTP user is not root, as the receiver's is: it owns the image.
-        box->run("chown -R 2001:2001 /hdd/tkboot");
+        ASSERT_EQ(::lchown(box->path("/hdd/tkboot").c_str(), 2001, 2001), 0);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(box->path("/hdd/tkboot")))
+            ASSERT_EQ(::lchown(e.path().c_str(), 2001, 2001), 0) << e.path();
         // The running system's settings.
         write("/var/tuxbox/config/enigma/config", "u:/elitedvb/network/ip=192.168.7.7\ni:/running/only=2\n");
         write("/var/tuxbox/config/enigma/services", "my services\n");

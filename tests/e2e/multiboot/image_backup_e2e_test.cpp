@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -126,8 +127,9 @@ protected:
         write(kAlpha + "/go", "# an old start script\n", 0755);
         write(kAlpha + "/Image.info", "info\n");
         // Files of another owner, and a program that runs as its owner.
-        ASSERT_EQ(box->run("chown -h 2001:2001 " + kAlpha + "/docs " + kAlpha + "/bin/sh && chmod 4755 " + kAlpha
-                           + "/bin/busybox").status, 0);
+        for (const char* f : {"/docs", "/bin/sh"})
+            ASSERT_EQ(::lchown(box->path(kAlpha + f).c_str(), 2001, 2001), 0) << f;
+        ASSERT_EQ(box->run("chmod 4755 " + kAlpha + "/bin/busybox").status, 0);
     }
     QStringList messages() const
     {

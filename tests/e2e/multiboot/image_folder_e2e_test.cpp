@@ -163,7 +163,7 @@ TEST_F(ImageFolderE2E, TerminalStartsInTheImageFolderOrInTheRootForTheRunningFla
         EXPECT_EQ(terminal->StartDir(), c.folder);
         ASSERT_TRUE(waitFor([&] { return terminal->session().AutoLoginDone(); }));
         // The shell stands in the folder: a file made there by a bare name lands in it.
-        terminal->session().sendToBox("touch ./here-" + QByteArray::number(c.row) + "-" +
+        terminal->session().sendToBox("echo > ./here-" + QByteArray::number(c.row) + "-" +
                                       QByteArray::number(c.list == form().LB_img) + "\r");
         const std::string made = c.folder.toStdString() + (c.folder.endsWith(u'/') ? "" : "/") + "here-" +
                                  std::to_string(c.row) + "-" + std::to_string(c.list == form().LB_img);
@@ -194,7 +194,7 @@ TEST_F(ImageFolderE2E, TerminalStartsInFoldersWithNamesBeyondAscii)
         TTelnetForm* terminal = telnetFormOf(form());
         ASSERT_NE(terminal, nullptr);
         ASSERT_TRUE(waitFor([&] { return terminal->session().AutoLoginDone(); }));
-        terminal->session().sendToBox("touch ./here\r");
+        terminal->session().sendToBox("echo > ./here\r");
         const std::string made = std::string("/hdd/tkboot/") + name + "/here";
         EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(box->path(made)); })) << made;
         terminal->close();

@@ -131,7 +131,7 @@ TEST_F(UsbStickE2E, FormattingAnswersTheToolsAndLeavesAMountableExt3FileSystem)
     };
     const Step steps[] = {{"part1", kPartitionStart}, {"disc", 0}, {"part1", kPartitionStart}};
     for (const Step& s : steps) {
-        box->run("touch /mnt/usb/before-format");
+        box->run("echo > /mnt/usb/before-format");
         people.asked.clear();
         people.answers = {Question::ResultYes};
         form().FormatUsbStick->click();
@@ -176,16 +176,18 @@ TEST_F(UsbStickE2E, BusyStickIsLeftUntouched)
     };
     const std::string background = " < /dev/null > /dev/null 2>&1 &";
     const std::string release = "kill $(cat /root/holders)";
+    const std::string sleep = tk::FakeBox::simulationTool("sleep"); // the box has none
     const Case cases[] = {
-        {"sh -c 'exec 3< /mnt/usb/tkboot/stick/imagename; echo $$ > /root/holders; exec sleep 300'" + background, release},
-        {"sh -c 'cd /mnt/usb/tkboot; sleep 300 & echo $$ $! > /root/holders; wait'" + background, release},
+        {"sh -c 'exec 3< /mnt/usb/tkboot/stick/imagename; echo $$ > /root/holders; exec " + sleep + " 300'" + background,
+         release},
+        {"sh -c 'cd /mnt/usb/tkboot; " + sleep + " 300 & echo $$ $! > /root/holders; wait'" + background, release},
         // Mounted elsewhere too, and in use there: unmounting frees /mnt/usb only.
         {"mkdir -p /tmp/also && mount " + kLun + "/part1 /tmp/also && sh -c 'cd /tmp/also; echo $$ > /root/holders; "
-         "exec sleep 300'" + background,
-         release + "; while ! umount /tmp/also; do sleep 0.05; done"},
+         "exec " + sleep + " 300'" + background,
+         release + "; while ! umount /tmp/also; do " + sleep + " 0.05; done"},
     };
     for (const Case& c : cases) {
-        box->run("rm -f /root/holders; " + c.hold + " while [ ! -s /root/holders ]; do sleep 0.01; done");
+        box->run("rm -f /root/holders; " + c.hold + " while [ ! -s /root/holders ]; do " + sleep + " 0.01; done");
         const QByteArray start = stickBytes(0, 512 * 512);
         people.asked.clear();
         people.answers = {Question::ResultYes};

@@ -289,6 +289,47 @@ TEST_F(SettingsE2E, SendReplacesTheListsAndAsksTheBoxToReloadThem)
     EXPECT_EQ(program->messages(), QStringList{form.GetStr(115)});
 }
 
+// The reloads carry the password as typed: "%" and "~" reach the web interface, which takes
+// the login exactly as sent. One a web address cannot carry ("@") keeps the reloads back with
+// its reason; the lists still go over FTP.
+TEST_F(SettingsE2E, TheReloadsCarryThePasswordAsTypedOrAreRefusedWithTheReason)
+{
+    TK_REQUIRE_FAKEBOX();
+    for (const char* password : {"q%u~il%41+pane", "quil@pane"}) {
+        SCOPED_TRACE(password);
+        const bool carried = std::string(password).find('@') == std::string::npos;
+        FakeBox::Options options;
+        options.password = password;
+        program.reset();  // the last run's program first: it takes its people with it
+        start(options);
+        TForm1& form = program->form();
+        QTemporaryDir lists;
+        writeFile(lists.filePath("services"), "my services\n");
+        writeFile(lists.filePath("timer.epl"), "my timers\n");
+        writeFile(lists.filePath("satellites.xml"), "<satellites/>\n");
+        chooseFolder(lists.path(), "services");
+        program->people.asked.clear();
+        form.CB_Tlist1->setChecked(true);
+        form.SB_inviaSettings->click();
+
+        EXPECT_EQ(boxEnigma()["services"], "my services\n");
+        if (carried) {
+            EXPECT_EQ(requestedReloads(), (std::vector<std::string>{"/cgi-bin/reloadSettings",
+                                                                    "/cgi-bin/reloadUserBouquets",
+                                                                    "/cgi-bin/reloadTimerList"}));
+            EXPECT_EQ(program->messages(), QStringList{form.GetStr(115)});
+        } else {
+            EXPECT_TRUE(box->webLog().empty());
+            const QStringList messages = program->messages();
+            ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+            EXPECT_EQ(messages[0], "The box's web interface was not called: the password holds '@', which a web "
+                                   "address cannot carry as typed.\rTelnet and FTP work with this login.");
+            EXPECT_EQ(messages[1], form.GetStr(115));
+        }
+        EXPECT_TRUE(form.PageControl1->isEnabled());
+    }
+}
+
 TEST_F(SettingsE2E, ASlowReloadCreepsTheProgressAndTheSendEnds)
 {
     TK_REQUIRE_FAKEBOX();

@@ -140,12 +140,12 @@ TEST_F(TerminalE2E, LogsInAndChangesToTheStartFolder)
         QString folder;
     } cases[] = {
         {"root", QStringLiteral("/")},
-        {"quote, semicolon and blank", QStringLiteral("/tmp/it's; touch /tmp/ran")},
-        {"dollar and backquote", QStringLiteral("/tmp/$(touch /tmp/ran)`touch /tmp/ran`")},
+        {"quote, semicolon and blank", QStringLiteral("/tmp/it's; echo > /tmp/ran")},
+        {"dollar and backquote", QStringLiteral("/tmp/$(echo > /tmp/ran)`echo > /tmp/ran`")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(box->run("f=" + tk::shellQuote(c.folder).toStdString() + "; mkdir -p \"$f\" && touch \"$f/marker\"")
+        ASSERT_EQ(box->run("f=" + tk::shellQuote(c.folder).toStdString() + "; mkdir -p \"$f\" && echo > \"$f/marker\"")
                       .status,
                   0);
         open(c.folder);
@@ -180,7 +180,7 @@ TEST_F(TerminalE2E, LogsInAndChangesToTheStartFolder)
 
 TEST_F(TerminalE2E, FolderListFollowsATypedCd)
 {
-    ASSERT_EQ(box->run("touch /tmp/marker").status, 0);
+    ASSERT_EQ(box->run("echo > /tmp/marker").status, 0);
     open(QStringLiteral("/"));
     ASSERT_TRUE(waitFor([&] { return form->AutoLoginDone() && atPrompt(*form, QStringLiteral("/")); }));
     ASSERT_TRUE(waitFor([&] { return !form->session().DirEntries().isEmpty(); }));
@@ -205,8 +205,9 @@ TEST_F(TerminalE2E, FolderListFollowsATypedCd)
     // A command button types its command; Ctrl+C interrupts what runs.
     form->SpeedButton2->click();
     EXPECT_TRUE(waitFor([&] { return screenText(*form).contains(QStringLiteral(" tmp\n")); }));
-    typeLine(form->TnEmulVT1, QStringLiteral("sleep 30"));
+    typeLine(form->TnEmulVT1, QStringLiteral("cat"));
     settle(300);
+    EXPECT_FALSE(atPrompt(*form, QStringLiteral("/"))) << screenText(*form).toStdString();
     press(form->TnEmulVT1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(waitFor([&] { return atPrompt(*form, QStringLiteral("/")); }, 5000)) << screenText(*form).toStdString();
 }
@@ -305,7 +306,7 @@ protected:
 
 TEST_F(AwkwardLoginTerminalE2E, LogsInWithLoginInTheNameAndThePasswordInThePrompt)
 {
-    ASSERT_EQ(box->run("mkdir -p /tmp/start && touch /tmp/start/marker").status, 0);
+    ASSERT_EQ(box->run("mkdir -p /tmp/start && echo > /tmp/start/marker").status, 0);
     open(QStringLiteral("/tmp/start"));
     ASSERT_TRUE(waitFor([&] { return form->AutoLoginDone() && atPrompt(*form, QStringLiteral("/tmp/start")); }))
         << screenText(*form).toStdString();

@@ -142,8 +142,8 @@ std::string FakeBox::unavailableReason()
 {
     if (geteuid() != 0)
         return "the simulated receiver needs root (namespaces, chroot, ports 21, 23 and 80)";
-    for (const char* tool : {"/bin/busybox", "/usr/sbin/pure-ftpd", "/usr/bin/pure-pw", "/usr/sbin/mkfs.cramfs",
-                             "/usr/bin/unshare", "/usr/bin/nsenter"})
+    for (const char* tool : {"/bin/busybox", TK_FAKEBOX_BOX_BUSYBOX, "/usr/sbin/pure-ftpd", "/usr/bin/pure-pw",
+                             "/usr/sbin/mkfs.cramfs", "/usr/bin/unshare", "/usr/bin/nsenter"})
         if (access(tool, X_OK) != 0)
             return std::string("missing ") + tool + " (run scripts/setup)";
     if (access(helper().c_str(), X_OK) != 0)

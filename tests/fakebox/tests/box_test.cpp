@@ -1,11 +1,13 @@
 // What the box holds: devices, file systems and settings files, and that boxes stay apart.
 #include "clients.h"
 #include "fakebox/fakebox.h"
+#include "fakebox/receiver_tools.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -46,7 +48,7 @@ TEST(FakeBoxContents, TmpAndVarAreSizedFileSystemsWithTheSettings)
 {
     TK_REQUIRE_FAKEBOX();
     auto box = tk::FakeBox::up();
-    auto df = box->run("df -k /var | tail -1");
+    auto df = box->run("df -k /var | grep /var");
     EXPECT_NE(df.output.find(" 1792 "), std::string::npos) << df.output; // 0x1C0000 bytes
     auto mounts = box->run("cat /proc/mounts");
     EXPECT_NE(mounts.output.find("tmpfs /tmp tmpfs"), std::string::npos) << mounts.output;
@@ -125,9 +127,33 @@ TEST(FakeBoxContents, TmpHistoryShowsWhatWasHeldTogether)
     EXPECT_TRUE(history.front().names.empty());
     EXPECT_EQ(history.back().names, std::vector<std::string>{"cimg2"});
     EXPECT_FALSE(box->tmpEverHeldAll({"jimg", "cimg"}));
-    box->run("touch /tmp/jimg");
+    box->run("echo > /tmp/jimg");
     deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!box->tmpEverHeldAll({"jimg", "cimg2"}) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(box->tmpEverHeldAll({"jimg", "cimg2"}));
+}
+
+TEST(FakeBoxContents, TheBoxHasOnlyTheReceiversTools)
+{
+    TK_REQUIRE_FAKEBOX();
+    auto box = tk::FakeBox::up();
+    std::set<std::string> bin;
+    for (const auto& entry : fs::directory_iterator(box->path("/bin")))
+        bin.insert(entry.path().filename().string());
+    std::set<std::string> expected = tk::receiverTools();
+    expected.insert({"busybox", "sh", "ash"});
+    EXPECT_EQ(bin, expected);
+
+    // Neither PATH nor the shell itself reaches any other tool, in the login shell as in run().
+    for (const char* tool : {"sed", "printf", "tr", "wc", "head", "touch", "awk"}) {
+        auto r = box->run(std::string(tool) + " x");
+        EXPECT_EQ(r.status, 127) << tool;
+        EXPECT_NE(r.errors.find(std::string(tool) + ": not found"), std::string::npos) << tool << ": " << r.errors;
+    }
+    TelnetClient t(box->address());
+    ASSERT_TRUE(t.login("root", "quilpane")) << t.text();
+    EXPECT_EQ(t.command("printf %s x"), "-sh: printf: not found\r\n");
+    EXPECT_EQ(t.command("sed -n p /etc/tksim/release"), "-sh: sed: not found\r\n");
+    EXPECT_EQ(t.command("echo $((6 * 7))"), "42\r\n");
 }

@@ -277,8 +277,8 @@ TEST(FakeBoxFaults, DownLeavesNothingBehind)
     // Something running inside the box when it goes down.
     TelnetClient t(box->address());
     ASSERT_TRUE(t.login("root", "quilpane"));
-    t.send("sleep 600 &\r");
-    box->run("sleep 600 >/dev/null 2>&1 &");
+    t.send(tk::FakeBox::simulationTool("sleep") + " 600 &\r");
+    box->run(tk::FakeBox::simulationTool("sleep") + " 600 >/dev/null 2>&1 &");
     const std::string up = leftoversOf(trace);
     ASSERT_NE(up.find("loop device"), std::string::npos) << up;
 

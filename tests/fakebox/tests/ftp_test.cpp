@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace tk::fakeboxtest;
@@ -57,8 +58,11 @@ TEST(FakeBoxFtp, TheUserWritesWhatTheBoxsRootMadeButReadsOnlyWhatItMayRead)
     EXPECT_EQ(ftpUpload(ftpUrl(a, "/tmp/rootdir/file"), kUser, kPass, "replaced\n").code, 0);
     EXPECT_EQ(ftpUpload(ftpUrl(a, "/tmp/rootdir/new"), kUser, kPass, "new\n").code, 0);
     EXPECT_EQ(box->run("cat /tmp/rootdir/file /tmp/rootdir/new").output, "replaced\nnew\n");
-    EXPECT_EQ(box->run("stat -c '%u %n' /tmp/rootdir/file /tmp/rootdir/new").output,
-              "0 /tmp/rootdir/file\n2001 /tmp/rootdir/new\n");
+    struct stat file {}, made {};
+    ASSERT_EQ(::stat(box->path("/tmp/rootdir/file").c_str(), &file), 0);
+    ASSERT_EQ(::stat(box->path("/tmp/rootdir/new").c_str(), &made), 0);
+    EXPECT_EQ(file.st_uid, 0u);
+    EXPECT_EQ(made.st_uid, 2001u);
     EXPECT_NE(ftpDownload(ftpUrl(a, "/tmp/rootdir/closed"), kUser, kPass).code, 0);
 }
 

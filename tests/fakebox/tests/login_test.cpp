@@ -19,7 +19,7 @@ TEST(FakeBoxLogin, LogsInSetsThePromptAndRunsCommands)
     EXPECT_NE(home, "/\r\n");
     EXPECT_EQ(home.rfind("/", 0), 0u) << home;
     EXPECT_EQ(t.command("uname -r").rfind("2.4.", 0), 0u);
-    EXPECT_EQ(t.command("id -u"), "0\r\n");
+    EXPECT_EQ(t.command("grep -c '^Uid:[[:space:]]*0[[:space:]]' /proc/self/status"), "1\r\n"); // root
 }
 
 TEST(FakeBoxLogin, RefusesWrongPasswordsAndTheRefuseOption)
@@ -68,6 +68,6 @@ TEST(FakeBoxLogin, OtherUserAndPassword)
     auto box = tk::FakeBox::up(o);
     TelnetClient t(box->address());
     ASSERT_TRUE(t.login("admin", "s3cret word")) << t.text();
-    EXPECT_EQ(t.command("id -u"), "0\r\n");
+    EXPECT_EQ(t.command("grep -c '^Uid:[[:space:]]*0[[:space:]]' /proc/self/status"), "1\r\n"); // root
     EXPECT_EQ(ftpDownload(ftpUrl(box->address(), "/etc/tksim/release"), "admin", "s3cret word").code, 0);
 }

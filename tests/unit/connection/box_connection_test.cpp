@@ -297,13 +297,34 @@ TEST(BoxAddress, PlainAddressesOnly)
         EXPECT_FALSE(tk::isPlainBoxAddress(bad)) << bad;
 }
 
-TEST(WebRequest, OneQuotedWordWithEncodedCredentials)
+TEST(WebRequest, OneQuotedWordWithTheLoginAsTyped)
 {
     EXPECT_EQ(tk::webRequestCommand("root", "dreambox", "192.168.0.2", "/cgi-bin/admin?command=reboot"),
               "wget -O /dev/null 'http://root:dreambox@192.168.0.2/cgi-bin/admin?command=reboot'");
-    EXPECT_EQ(tk::webRequestCommand("ro ot", "a$b\"c'd e;f@g:h%", "box", "/x?y='z'"),
-              "wget -O /dev/null 'http://ro%20ot:a%24b%22c%27d%20e%3Bf%40g%3Ah%25@box/x?y='\\''z'\\'''");
+    EXPECT_EQ(tk::webRequestCommand("ro ot", "a$b\"c'd e;f:h%41~+", "box", "/x?y='z'"),
+              "wget -O /dev/null 'http://ro ot:a$b\"c'\\''d e;f:h%41~+@box/x?y='\\''z'\\'''");
     EXPECT_THROW(tk::webRequestCommand("root", "pw", "box;reboot", "/"), tk::BoxAddressError);
+}
+
+TEST(WebRequest, ALoginTheUrlCannotCarryIsRefusedWithItsReason)
+{
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* problem;
+    };
+    for (const Case& c : {Case{"ro:ot", "pw", "the user name holds ':'"}, Case{"ro@ot", "pw", "the user name holds '@'"},
+                          Case{"r/t", "pw", "the user name holds '/'"}, Case{"r?t", "pw", "the user name holds '?'"},
+                          Case{"r#t", "pw", "the user name holds '#'"}, Case{"root", "quil@pane", "the password holds '@'"},
+                          Case{"root", "a/b", "the password holds '/'"}, Case{"root", "a?b", "the password holds '?'"},
+                          Case{"root", "a#b", "the password holds '#'"},
+                          Case{"root", "a\nb", "the password holds a line end"},
+                          Case{"ro\rot", "pw", "the user name holds a line end"}}) {
+        const QString problem = tk::webLoginProblem(c.user, c.password);
+        EXPECT_TRUE(problem.startsWith(c.problem)) << c.user << " " << c.password << ": " << problem.toStdString();
+        EXPECT_THROW(tk::webRequestCommand(c.user, c.password, "box", "/"), tk::WebLoginError) << c.password;
+    }
+    EXPECT_EQ(tk::webLoginProblem("root", "q%u~il:pa ne+"), QString());
 }
 
 TEST(WebRequest, ShellSeesExactlyOneWord)
