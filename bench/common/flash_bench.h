@@ -101,8 +101,12 @@ struct Rig {
         dropOnFlashPage(program->form(), {file});
         const double ms = msSince(clock);
         if (!people.told.isEmpty() || people.asked.size() != 2) {
-            std::fprintf(stderr, "the operation did not finish: %s\n",
-                         people.told.isEmpty() ? "no closing message" : people.told.first().text.toUtf8().constData());
+            QString asked;
+            for (const tk::Question& q : people.asked)
+                asked += QStringLiteral(" | ") + q.message;
+            std::fprintf(stderr, "the operation did not finish: %s; asked%s\n",
+                         people.told.isEmpty() ? "no closing message" : people.told.first().text.toUtf8().constData(),
+                         asked.toUtf8().constData());
             return -1;
         }
         box->waitForEvent("restart", std::chrono::seconds(5));

@@ -1,7 +1,9 @@
-// Image flash benchmark: each run drops a 6 MB cramfs image onto the flash page of the
+// Image flash benchmark: each run drops a 6 MB firmware image (a cramfs, then a squashfs at
+// 0x120000, as the receiver's images are laid out) onto the flash page of the
 // program's own window (offscreen) and flashes the simulated receiver, then uploads the same
 // file with curl and runs er alone on the box. The ratio is what the operation costs next to
 // the two things it cannot do without.
+#include "box/flash_image_fixture.h"
 #include "flash_bench.h"
 
 int main(int argc, char** argv)
@@ -11,7 +13,12 @@ int main(int argc, char** argv)
         return 0;
     const int runs = start.runs;
     flashbench::Rig rig(argc, argv);
-    const QString image = makeCramfsImage(rig.work.path(), QStringLiteral("bench.img"), 5900);
+    const std::string imagePath = rig.work.filePath(QStringLiteral("bench.img")).toStdString();
+    tkbox::makeFlashImage(rig.work.path().toStdString(),
+                          {{"etc/init.d/rcS", "#!/bin/sh\n"}, {"bin/kernel", tkbox::incompressibleBytes(900 * 1024, 5)}},
+                          {{"lib/libtuner.so", tkbox::incompressibleBytes(6 * 1024 * 1024 - 0x120000 - 8192, 6)}},
+                          imagePath);
+    const QString image = QString::fromStdString(imagePath);
 
     std::vector<double> flashMs, curlMs, erMs;
     for (int run = 0; run < runs; ++run) {
