@@ -26,17 +26,7 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -x "$out/busybox" ]; 
   exit 0
 fi
 
-# The deb-src entry comes from the musl step (50-box-musl.sh), which runs first. A security
-# suite may list a newer source version than its mirror serves: try each version apt knows.
-fetch() {
-  local pkg=$1 v
-  (cd "$work" && apt-get source -q "$pkg" >/dev/null 2>&1) && return 0
-  for v in $(apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -u -r -V); do
-    (cd "$work" && apt-get source -q "$pkg=$v" >/dev/null 2>&1) && return 0
-  done
-  echo "setup: cannot fetch the source package $pkg" >&2
-  return 1
-}
+. "$here/../source-package.sh"
 
 echo "setup: building the simulated receiver's busybox into $out"
 work=$(mktemp -d)
