@@ -181,6 +181,12 @@ void RandomFile::sync()
         raiseErrno();
 }
 
+void RandomFile::startWriteBack(std::int64_t offset, std::int64_t length)
+{
+    requireOpen();
+    ::sync_file_range(fd_, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 bool RandomFile::setModified(std::time_t moment)
 {
     requireOpen();

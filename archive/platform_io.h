@@ -69,6 +69,9 @@ public:
     void truncate();
     // Writes the file's data through to the disk.
     void sync();
+    // Starts writing that part of the file to the disk without waiting for it; a hint that
+    // may be ignored (sync() reports failures).
+    void startWriteBack(std::int64_t offset, std::int64_t length);
     // Sets the file's modification time; false when the system refused.
     bool setModified(std::time_t moment);
     // Closes; a failure to close is reported by the result, the descriptor is gone either way.

@@ -16,6 +16,12 @@ namespace tk::archive {
 namespace {
 
 constexpr std::size_t kBufferSize = 10240;
+// Shrunk bytes are held in memory up to this much before they go to the archive: an entry
+// that ends up stored then costs no writes for them.
+constexpr std::size_t kHeldShrunkBytes = 32u << 20;
+// Blocks of the stored copy; each is handed to the disk as soon as it is written, so that
+// little is left for the final sync.
+constexpr std::size_t kCopyBlock = 1u << 20;
 
 // The run failed with a problem already reported: the archive is given up.
 struct RunFailed {};
@@ -152,6 +158,7 @@ public:
             throw RunFailed{};
         }
         encoder.reset();
+        out_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(openSize, kHeldShrunkBytes)) + kBufferSize * 6);
 
         const std::int64_t p = archive_.position();
         LocalHeader local;
@@ -190,7 +197,7 @@ public:
             }
         }
         if (shrunkWhenStopped >= 0) {
-            out_.clear();
+            discardHeld();
             if (bytesRead > shrunkWhenStopped)
                 shrinkAgain(input, path, encoder, dataStart, bytesRead, crc);
         } else {
@@ -272,18 +279,28 @@ private:
     }
 
 
-    // Writes the encoder's output once a buffer's worth is there (all of it at the end).
+    // Checks the archive's size limits once a buffer's worth of encoder output has come
+    // (and at the end); the output is written once much of it is held, and at the end.
     void drain(bool all, std::int64_t dataStart)
     {
-        if (out_.size() < kBufferSize && !all)
+        if (out_.size() - checked_ < kBufferSize && !all)
             return;
         if (archive_.position() + static_cast<std::int64_t>(out_.size()) > kMaxArchiveOffset ||
             archive_.position() - dataStart + static_cast<std::int64_t>(out_.size()) > kMaxArchiveOffset) {
             zip_.DoError(msg::archiveTooLarge(arcFile_));
             throw RunFailed{};
         }
+        checked_ = out_.size();
+        if (out_.size() < kHeldShrunkBytes && !all)
+            return;
         archive_.write(out_.data(), out_.size());
+        discardHeld();
+    }
+
+    void discardHeld()
+    {
         out_.clear();
+        checked_ = 0;
     }
 
     // The file grew past the shrunk bytes after they had stopped: it might shrink after all,
@@ -319,13 +336,16 @@ private:
     void copyStored(RandomFile& input, const std::string& path, std::int64_t expected, std::uint32_t expectedCrc)
     {
         input.seek(0);
+        copy_.resize(kCopyBlock);
         std::int64_t copied = 0;
         std::uint32_t crc = 0;
-        while (const std::size_t got = input.read(in_.data(), in_.size())) {
+        while (const std::size_t got = input.read(copy_.data(), copy_.size())) {
             if (copied + static_cast<std::int64_t>(got) > expected)
                 break;
-            archive_.write(in_.data(), got);
-            crc = crc32Update(crc, in_.data(), got);
+            const std::int64_t at = archive_.position();
+            archive_.write(copy_.data(), got);
+            archive_.startWriteBack(at, static_cast<std::int64_t>(got));
+            crc = crc32Update(crc, copy_.data(), got);
             copied += static_cast<std::int64_t>(got);
         }
         if (copied != expected || crc != expectedCrc) {
@@ -340,6 +360,8 @@ private:
     const std::string& arcFile_;
     std::vector<std::uint8_t> in_;
     std::vector<std::uint8_t> out_;
+    std::size_t checked_ = 0;  // encoder output held when the size limits were last checked
+    std::vector<std::uint8_t> copy_;
 };
 
 }  // namespace

@@ -142,7 +142,28 @@ struct FtpClient::Call {
     std::exception_ptr error; // raised by a work() handler
     QString localError;       // the system's reason when the local file failed
     curl_slist* quote = nullptr;
+    // Downloaded bytes not yet written: the file gets them in large blocks, which costs far
+    // fewer writes than libcurl's small pieces.
+    QByteArray pending;
+    static constexpr qsizetype kDownloadBlock = 512 * 1024;
     ~Call() { curl_slist_free_all(quote); }
+
+    // Writes the pending bytes; false, with the system's reason, when the file refused them.
+    // A write cut short (the disk just filled up) is tried on, so that the failing one gives
+    // the system's reason.
+    bool writePending()
+    {
+        for (qsizetype done = 0; done < pending.size();) {
+            const qint64 written = download->write(pending.constData() + done, pending.size() - done);
+            if (written <= 0) {
+                localError = "cannot write '" + download->fileName() + "': " + download->errorString();
+                return false;
+            }
+            done += written;
+        }
+        pending.truncate(0); // keeps its room for the next block
+        return true;
+    }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user)
     {
@@ -156,17 +177,11 @@ struct FtpClient::Call {
         auto* call = static_cast<Call*>(user);
         const qint64 n = static_cast<qint64>(size * count);
         if (call->download) {
-            // A write cut short (the disk just filled up) is tried on, so that
-            // the failing one gives the system's reason.
-            for (qint64 done = 0; done < n;) {
-                const qint64 written = call->download->write(data + done, n - done);
-                if (written <= 0) {
-                    call->localError = "cannot write '" + call->download->fileName() + "': "
-                                       + call->download->errorString();
-                    return 0;
-                }
-                done += written;
-            }
+            if (call->pending.capacity() < kDownloadBlock)
+                call->pending.reserve(kDownloadBlock + n);
+            call->pending.append(data, n);
+            if (call->pending.size() >= kDownloadBlock && !call->writePending())
+                return 0;
             return size * count;
         }
         if (call->body)
@@ -399,6 +414,8 @@ void FtpClient::get(const QString& boxPath, const QString& localFile)
     curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, urlFor(boxPath, false).constData());
     try {
         perform(call, "download of", boxPath);
+        if (!call.writePending())
+            throw FtpError("FTP download of '" + boxPath.toStdString() + "': " + call.localError.toStdString());
     } catch (...) {
         file.close();
         file.remove(); // no half file that could pass for an answer

@@ -55,14 +55,14 @@ void TransferProgress::IdFTP1Work(int64_t movedBytes)
             if (m_state.TarPhase > 0) {
                 m_display.setWaitBar(onBar(p));
             } else {
-                MB_SetPercento(p);
+                showMultibootPercent(p);
                 m_display.setMultibootKbytesLabel(
                     "(" + formatGrouped(static_cast<double>(movedBytes) / 1024.0) + " Kb)");
             }
         } else if (m_state.BackupState > 0 || m_state.RestoreState > 0) {
             m_display.setWaitBar(onBar(p));
         } else {
-            SetPercento(p);
+            showFlashPercent(p);
             m_display.setFlashBytesLabel(
                 "(" + formatGrouped(static_cast<double>(movedBytes)) + " " + m_text(110) + ")");
         }
@@ -72,18 +72,28 @@ void TransferProgress::IdFTP1Work(int64_t movedBytes)
 
 void TransferProgress::SetPercento(int percent)
 {
-    const int value = percent > 100 ? 100 : percent;
-    m_display.setFlashLabel(QString::number(value) + "% (" + QString::number(m_state.VerifyErrors) + ")");
-    m_display.setFlashBar(onBar(value));
+    showFlashPercent(percent);
     m_processEvents();
 }
 
 void TransferProgress::MB_SetPercento(int percent)
 {
+    showMultibootPercent(percent);
+    m_processEvents();
+}
+
+void TransferProgress::showFlashPercent(int percent)
+{
+    const int value = percent > 100 ? 100 : percent;
+    m_display.setFlashLabel(QString::number(value) + "% (" + QString::number(m_state.VerifyErrors) + ")");
+    m_display.setFlashBar(onBar(value));
+}
+
+void TransferProgress::showMultibootPercent(int percent)
+{
     const int value = percent > 100 ? 100 : percent;
     m_display.setMultibootLabel(QString::number(value) + " %");
     m_display.setMultibootBar(onBar(value));
-    m_processEvents();
 }
 
 void TransferProgress::Zip1Progress(int16_t progress)

@@ -40,6 +40,11 @@ public:
     void Zip1Progress(int16_t progress);
 
 private:
+    // The percentages shown without processing events: a transfer's progress event shows
+    // them together with the byte count, then processes events once.
+    void showFlashPercent(int percent);
+    void showMultibootPercent(int percent);
+
     RunState& m_state;
     ProgressDisplay& m_display;
     std::function<QString(int)> m_text;
