@@ -83,13 +83,20 @@ TEST_F(ShrinkCutoff, FileThatGrowsAfterTheStopIsShrunkWhole)
     Bytes grown = noise;
     grown.resize(2200000, 0);
     Bytes archives[2];
+    // Both runs see one modification time: the archive carries it, and the runs may fall on
+    // either side of a two-second step of its DOS time.
+    const auto putAt = [this](const Bytes& bytes) {
+        put("img", bytes);
+        utimbuf when{1083827290, 1083827290};
+        ASSERT_EQ(::utime(path("img").c_str(), &when), 0);
+    };
     for (const bool toEnd : {true, false}) {
-        put("img", noise);
+        putAt(noise);
         bool done = false;
         zip.OnProgress = [&](TZipBase&, std::int16_t) {
             if (!done) {  // the first block has been read
                 done = true;
-                put("img", grown);
+                putAt(grown);
             }
         };
         zip.ShrinkToEnd = toEnd;
