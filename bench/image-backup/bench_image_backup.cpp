@@ -41,23 +41,13 @@ int main(int argc, char** argv)
     if (start.skipped("image backup"))
         return 0;
     const int runs = start.runs;
-    tk::FakeBox::Options options;
-    options.hddFreeKb = 120000;
-    options.hddImages = {"bench"};
-    auto box = tk::FakeBox::up(options);
-    imagebench::makeImage(*box, kImage);
-    imagebench::installLoader(*box);
-
-    QTemporaryDir work;
-    ProgramFolder folder(work.filePath(QStringLiteral("program")));
-    tk::ScriptedPeople people;
-    ProgramUnderTest program(folder, box->address(), options.user, options.password);
-    tk::multiboot::attachMultibootPage(program.form());
-    program.form().SB_Multiboot->click();
-    if (program.form().LB_img->count() != 1) {
-        std::fprintf(stderr, "the scan did not list the image\n");
+    imagebench::Rig rig(kImage);
+    if (!rig.listed())
         return 1;
-    }
+    const std::unique_ptr<tk::FakeBox>& box = rig.box;
+    QTemporaryDir& work = rig.work;
+    tk::ScriptedPeople& people = rig.people;
+    ProgramUnderTest& program = *rig.program;
     const QString archive = work.filePath(QStringLiteral("bench.tkz"));
 
     std::vector<double> backupMs, plainMs, tarMs;

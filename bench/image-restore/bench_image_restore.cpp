@@ -53,24 +53,14 @@ int main(int argc, char** argv)
     if (start.skipped("image restore"))
         return 0;
     const int runs = start.runs;
-    tk::FakeBox::Options options;
-    options.hddFreeKb = 120000;
-    options.hddImages = {"bench"};
-    auto box = tk::FakeBox::up(options);
-    imagebench::makeImage(*box, kImage);
-    imagebench::installLoader(*box);
-
-    QTemporaryDir work;
-    ProgramFolder folder(work.filePath(QStringLiteral("program")));
-    tk::ScriptedPeople people;
-    ProgramUnderTest program(folder, box->address(), options.user, options.password);
-    TForm1& form = program.form();
-    tk::multiboot::MultibootPage* page = tk::multiboot::attachMultibootPage(form);
-    form.SB_Multiboot->click();
-    if (form.LB_img->count() != 1) {
-        std::fprintf(stderr, "the scan did not list the image\n");
+    imagebench::Rig rig(kImage);
+    if (!rig.listed())
         return 1;
-    }
+    const std::unique_ptr<tk::FakeBox>& box = rig.box;
+    QTemporaryDir& work = rig.work;
+    tk::ScriptedPeople& people = rig.people;
+    TForm1& form = rig.program->form();
+    tk::multiboot::MultibootPage* page = rig.page;
 
     // The backup to restore, made by the program; its tar for curl.
     const QString archive = work.filePath(QStringLiteral("bench.tkz"));
