@@ -2,11 +2,16 @@
 // A program folder for one test: language files with recognisable texts, an optional
 // settings file, and a private temporary and configuration area.
 #include "shell/main_form.h"
+#include "shell/program_start.h"
+#include "shell/testing/scripted_people.h"
 
 #include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
 
 class QWidget;
 
@@ -31,3 +36,17 @@ QByteArray settingsFile(const QList<QByteArray>& linesFrom5);
 // Runs `step` on the first visible top-level widget of type W as soon as one appears
 // (polled while a modal loop runs); gives up after a few seconds.
 void whenShown(const std::function<QWidget*()>& find, const std::function<void(QWidget*)>& step);
+
+// A test with the program started from a folder whose settings name a box, its people scripted.
+class StartedProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder.writeSettings(settingsFile({"0", "root", "pw", "box", "", "", "", "", "0"}));
+        form = tk::startProgram(folder.options());
+        ASSERT_FALSE(form->Terminated);
+    }
+    tk::ScriptedPeople people;
+    ProgramFolder folder;
+    std::unique_ptr<TForm1> form;
+};

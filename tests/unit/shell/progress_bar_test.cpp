@@ -29,18 +29,7 @@ private:
     QProgressBar* m_bar;
 };
 
-class ProgressBarTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder.writeSettings(settingsFile({"0", "root", "pw", "box", "", "", "", "", "0"}));
-        form = tk::startProgram(folder.options());
-        ASSERT_FALSE(form->Terminated);
-    }
-    tk::ScriptedPeople people;
-    ProgramFolder folder;
-    std::unique_ptr<TForm1> form;
-};
+using ProgressBarTest = StartedProgramTest;
 
 TEST_F(ProgressBarTest, AHundredValuesCostAFewPaintsAndTheLastOneIsShown)
 {

@@ -18,18 +18,7 @@
 
 namespace {
 
-class SmallWindowsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder.writeSettings(settingsFile({"0", "root", "pw", "box", "", "", "", "", "0"}));
-        form = tk::startProgram(folder.options());
-        ASSERT_FALSE(form->Terminated);
-    }
-    tk::ScriptedPeople people;
-    ProgramFolder folder;
-    std::unique_ptr<TForm1> form;
-};
+using SmallWindowsTest = StartedProgramTest;
 
 TEST(MessageBoxTest, AShortMessageStillShowsTheWholeTitle)
 {
