@@ -108,6 +108,13 @@ public:
         Kind kind = Flash;
         bool writesFlash = false;
         std::function<bool()> canStop;
+        // A copy on the device (un, tar): silent for minutes, writes no flash.
+        static ProgramWait copy()
+        {
+            ProgramWait how;
+            how.kind = Copy;
+            return how;
+        }
     };
     void waitForBoxProgram(const std::function<bool()>& done, const ProgramWait& how, int sleepMs = 5);
     // The silence limits of the two kinds (60 s and ten minutes unless set).

@@ -273,7 +273,7 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
             if (const std::optional<int> p = tarPercent(s.TarLinesExpected, s.TarLinesSeen))
                 bar->setValue(*p);
             return s.TarPhase <= 0;
-        }, {BoxConnection::ProgramWait::Copy});
+        }, BoxConnection::ProgramWait::copy());
     });
     s.TarPhase = 0;
     bar->setValue(100);

@@ -288,7 +288,7 @@ void ImageInstall::awaitUnpack()
         m_conn.waitForBoxProgram([&] {
             show();
             return s.InstallPhase == 0 || m_conn.programEnded();
-        }, {BoxConnection::ProgramWait::Copy});
+        }, BoxConnection::ProgramWait::copy());
     } catch (const ConnectionLost& lost) {
         why = QString::fromUtf8(lost.what());
     } catch (const WaitAbandoned& silent) {

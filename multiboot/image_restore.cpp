@@ -215,7 +215,7 @@ void ImageRestore::unpack(const QString& image, const QString& tarPath)
     m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuote(image) + QStringLiteral(" && tar -xvf ")
                                              + shellQuote(tarPath)),
                        true);
-    m_box.waitForBoxProgram([&s] { return s.TarPhase <= 0; }, {BoxConnection::ProgramWait::Copy});
+    m_box.waitForBoxProgram([&s] { return s.TarPhase <= 0; }, BoxConnection::ProgramWait::copy());
     s.TarPhase = 0;
 
     m_form.WAITform->LBL1->setText(m_view.GetStr(203));
