@@ -10,8 +10,13 @@ void awaitBoxRestart(BoxConnection& connection)
 {
     QElapsedTimer clock;
     clock.start();
+    // The flasher's prompt comes back only after rb has ended: the box has taken the
+    // restart request, and closing the channel can no longer stop it.
+    const auto over = [&] {
+        return !connection.TnCnx1().isOpen() || connection.programEnded() || clock.elapsed() >= 2010;
+    };
     try {
-        connection.waitThroughClose([&] { return !connection.TnCnx1().isOpen() || clock.elapsed() >= 2010; }, 10);
+        connection.waitThroughClose(over, 10);
     } catch (const std::exception&) {
     }
 }

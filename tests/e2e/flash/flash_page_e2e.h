@@ -18,6 +18,20 @@ protected:
         folder = std::make_unique<ProgramFolder>(work.filePath(QStringLiteral("program")));
         program = std::make_unique<ProgramUnderTest>(*folder, box->address(), box->options().user,
                                                      box->options().password);
+        people.onAsk = [this](const tk::Question& question) { noteRestartRequest(question); };
+    }
+
+    // Called for every question; a test that sets its own onAsk calls it too.
+    void noteRestartRequest(const tk::Question& question)
+    {
+        if (question.kind == tk::Question::Information)
+            restartAskedForAtMessage = frontPanelLog().contains("request 2");
+    }
+
+    // Every request the box's front panel has had, one line each.
+    QByteArray frontPanelLog() const
+    {
+        return fileBytes(QString::fromStdString(box->path("/dev/dbox/fp0.log").string()));
     }
 
     // Set-up done and nothing skipped or failed in it.
@@ -39,6 +53,8 @@ protected:
 
     QTemporaryDir work;
     tk::ScriptedPeople people;
+    // At the last message of information: the front panel had been asked to restart the box.
+    bool restartAskedForAtMessage = false;
     std::unique_ptr<tk::FakeBox> box;
     std::unique_ptr<ProgramFolder> folder;
     std::unique_ptr<ProgramUnderTest> program;

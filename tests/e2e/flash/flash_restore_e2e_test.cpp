@@ -96,6 +96,7 @@ TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
     EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
     EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
     EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(restartAskedForAtMessage) << "the restore was told finished before rb had run";
     EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
     expectClosedDown();
 

@@ -66,6 +66,7 @@ protected:
         EXPECT_EQ(form().LBL_step_0B->text(), text(36) + ' ' + QString::fromStdString(box->address()));
         EXPECT_EQ(form().RecentFiles.newestFirst(), QStringList{image});
         EXPECT_EQ(form().LB_recent->item(0)->text(), QStringLiteral("my image.img"));
+        EXPECT_TRUE(restartAskedForAtMessage) << "the flash was told finished before rb had run";
         EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5))) << "rb did not restart the box";
         expectClosedDown();
     }
@@ -484,6 +485,7 @@ TEST_F(SlowBoxImageFlashE2E, AStoppedErIsAskedAboutAfterTheSilenceLimit)
         actWhenBarMoves(form().PBar_percento, [&](int value) { return icon(c.step) == 0 && value > 0; },
                         [this] { box->run("killall -STOP er"); }, stopped);
         people.onAsk = [&](const tk::Question& q) {
+            noteRestartRequest(q);
             if (q.message.contains(QStringLiteral("stopped answering")))
                 box->run("killall -CONT er");
         };
@@ -491,7 +493,7 @@ TEST_F(SlowBoxImageFlashE2E, AStoppedErIsAskedAboutAfterTheSilenceLimit)
         people.told.clear();
         people.answers = {tk::Question::ResultYes, c.answer};
         dropOnFlashPage(form(), {image});
-        people.onAsk = nullptr;
+        people.onAsk = [this](const tk::Question& q) { noteRestartRequest(q); };
         QObject::disconnect(form().PBar_percento, &QProgressBar::valueChanged, nullptr, nullptr);
         ASSERT_TRUE(stopped);
         ASSERT_GE(people.asked.size(), 2) << (people.told.isEmpty() ? "" : people.told[0].text.toStdString());
