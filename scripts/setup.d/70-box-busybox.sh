@@ -16,12 +16,15 @@ lsmod rmmod wget tar df cat ps ifconfig free clear test ["
 # and "ash" come with ASH and SH_IS_ASH; "[" is TEST1).
 symbols="BUSYBOX SH_IS_ASH ASH MOUNT UMOUNT DD DU CP MV RM MKDIR CHMOD ECHO GREP LS UNAME KILLALL CHROOT
 LSMOD RMMOD WGET TAR DF CAT PS IFCONFIG FREE CLEAR TEST TEST1"
-off="FEATURE_SH_STANDALONE FEATURE_PREFER_APPLETS ASH_PRINTF FEATURE_SH_EMBEDDED_SCRIPTS"
+# Names go out as their bytes wherever they are valid UTF-8, whatever the environment says
+# (the receiver's ls writes names as they are): no check of LANG for UTF-8, and no
+# character above some code point taken for unprintable.
+off="FEATURE_SH_STANDALONE FEATURE_PREFER_APPLETS ASH_PRINTF FEATURE_SH_EMBEDDED_SCRIPTS FEATURE_CHECK_UNICODE_IN_ENV"
 
 version=1.35.0
 out="$cache/busybox-box"
 stamp="$cache/.busybox-box"
-want="busybox $version static, wget login as written: $(echo $applets) / $(echo $symbols) / off: $off"
+want="busybox $version static, UTF-8 names as they are, wget login as written: $(echo $applets) / $(echo $symbols) / off: $off"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -x "$out/busybox" ]; then
   exit 0
 fi
@@ -63,9 +66,13 @@ done
 for sym in $symbols; do
   grep -q "^CONFIG_$sym=y" "$build/.config" || { echo "setup: busybox's static config lacks $sym" >&2; exit 1; }
 done
-sed -i -e 's/^CONFIG_STATIC=.*/CONFIG_STATIC=y/' "$build/.config"
+sed -i -e 's/^CONFIG_STATIC=.*/CONFIG_STATIC=y/' -e 's/^CONFIG_LAST_SUPPORTED_WCHAR=.*/CONFIG_LAST_SUPPORTED_WCHAR=0/' \
+  "$build/.config"
 make -C "$src" O="$build" oldconfig </dev/null >"$work/config.log" 2>&1 ||
   { tail -n 40 "$work/config.log" >&2; exit 1; }
+grep -q '^CONFIG_UNICODE_SUPPORT=y' "$build/.config" && grep -q '^CONFIG_LAST_SUPPORTED_WCHAR=0$' "$build/.config" &&
+  ! grep -q '^CONFIG_FEATURE_CHECK_UNICODE_IN_ENV=y' "$build/.config" ||
+  { echo "setup: busybox's static config does not write UTF-8 names as they are" >&2; exit 1; }
 make -C "$src" O="$build" -j3 busybox >"$work/make.log" 2>&1 ||
   { tail -n 40 "$work/make.log" >&2; exit 1; }
 

@@ -520,6 +520,46 @@ TEST_F(MultibootE2E, RenameKeepsToItsOwnEntry)
     EXPECT_FALSE(exists("/hdd/tkboot/my-image/my image"));
 }
 
+// Folder names beyond ASCII, as a person may give them through FTP: UTF-8 names are listed and
+// every action reaches the folder of that name; a name in another encoding is not the list's.
+TEST_F(MultibootE2E, NamesBeyondAsciiAreListedAndActedOnAsTheyAre)
+{
+    TK_REQUIRE_FAKEBOX();
+    const std::string latin1 = "caf\xe9";
+    FakeBox::Options o;
+    o.hddFreeKb = 60000;
+    o.hddImages = {"été", "日本", latin1};
+    start(o);
+    putLoader(kDefaults);
+    scan();
+    ASSERT_EQ(imageList(), (QStringList{"été", "日本"}));
+    people.asked.clear();
+
+    NameTyper typer(form(), {"夜"});
+    form().LB_img->setCurrentRow(1);
+    form().SBrinomina->click();
+    EXPECT_EQ(typer.offered.value(0), QStringLiteral("日本"));
+    EXPECT_FALSE(exists("/hdd/tkboot/日本"));
+    EXPECT_EQ(get("/hdd/tkboot/夜/imagename"), QByteArray("夜\n"));
+    ASSERT_EQ(imageList(), (QStringList{"été", "夜"}));
+
+    people.asked.clear();
+    people.answers = {Question::ResultNo};
+    form().LB_img->setCurrentRow(1);
+    form().SBboot->click();
+    EXPECT_EQ(get("/var/etc/tkboot.cfg"), QByteArray("1.0\n夜\nyes\nyes\n"));
+
+    people.asked.clear();
+    people.answers = {Question::ResultYes};
+    form().LB_img->setCurrentRow(0);
+    form().SBrimuovi->click();
+    EXPECT_EQ(messages(), QStringList{"T-84 \"été\"?"});
+    EXPECT_FALSE(exists("/hdd/tkboot/été"));
+    EXPECT_EQ(imageList(), QStringList{"夜"});
+    EXPECT_TRUE(exists("/hdd/tkboot/" + latin1 + "/imagename")); // the box lists it as "caf?"
+    expectBoxClean();
+}
+
 TEST_F(MultibootE2E, TheBootChoiceWritesTheConfigurationAndRestartsOnlyOnYes)
 {
     TK_REQUIRE_FAKEBOX();
