@@ -51,6 +51,16 @@ NameRefusal refusalOf(const QString& name)
     return NameRefusal::None;
 }
 
+QStringList listingNames(const QByteArray& bytes)
+{
+    QStringList names;
+    for (const QByteArray& line : bytes.split('\n'))
+        names << QString::fromUtf8(line);
+    if (!names.isEmpty() && names.last().isEmpty())
+        names.removeLast();
+    return names;
+}
+
 bool isActionableName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))

@@ -2,6 +2,7 @@
 // Image folder names as the box lists them, and how they go into box commands.
 #include "connection/shell_quote.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ enum class NameRefusal {
     TooLong,   // longer than the loader names whole
 };
 NameRefusal refusalOf(const QString& name);
+
+// The names of a listing as ls writes it: one name per LF, so a CR stays part of a name.
+QStringList listingNames(const QByteArray& bytes);
 
 // Whether a listed name can be acted on: not empty, not "." or "..", no "/", no control
 // character, not the prompt "TK>" and no "?" (the listing's stand-in for a line end). Other

@@ -1,6 +1,7 @@
 #include "multiboot/multiboot_scan.h"
 
 #include "multiboot/box_steps.h"
+#include "multiboot/image_names.h"
 #include "multiboot/image_positions.h"
 #include "multiboot/loader_install.h"
 #include "multiboot/page_rules.h"
@@ -33,17 +34,6 @@ DevicePlace placeOf(Device device)
                            "mount /dev/ide/host0/bus0/target0/lun0/disc /hdd"),
             QStringLiteral("df | grep /hdd && /tmp/df2 /hdd > /tmp/rc2"), QStringLiteral("rc2"),
             QStringLiteral("HDD")};
-}
-
-// A listing as ls writes it: one name per LF, so a CR stays part of a name.
-QStringList listingNames(const QByteArray& bytes)
-{
-    QStringList names;
-    for (const QByteArray& line : bytes.split('\n'))
-        names << QString::fromUtf8(line);
-    if (!names.isEmpty() && names.last().isEmpty())
-        names.removeLast();
-    return names;
 }
 
 } // namespace
