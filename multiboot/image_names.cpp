@@ -53,11 +53,17 @@ NameRefusal refusalOf(const QString& name)
 
 QStringList listingNames(const QByteArray& bytes)
 {
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
     QStringList names;
-    for (const QByteArray& line : bytes.split('\n'))
-        names << QString::fromUtf8(line);
-    if (!names.isEmpty() && names.last().isEmpty())
-        names.removeLast();
+    for (const QByteArray& line : lines) {
+        // A name that is not UTF-8 (a Latin-1 one given through FTP) would be sent back under
+        // other bytes and miss its folder: it is no name the program can act on.
+        const QString name = QString::fromUtf8(line);
+        if (name.toUtf8() == line)
+            names << name;
+    }
     return names;
 }
 

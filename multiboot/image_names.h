@@ -30,7 +30,8 @@ enum class NameRefusal {
 };
 NameRefusal refusalOf(const QString& name);
 
-// The names of a listing as ls writes it: one name per LF, so a CR stays part of a name.
+// The names of a listing as ls writes it: one name per LF, so a CR stays part of a name. A
+// line that is not UTF-8 is left out: the program could not name its folder.
 QStringList listingNames(const QByteArray& bytes);
 
 // Whether a listed name can be acted on: not empty, not "." or "..", no "/", no control
