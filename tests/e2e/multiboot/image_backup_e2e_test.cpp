@@ -555,5 +555,36 @@ TEST_F(ImageBackupE2E, TheBoxDyingDuringTheTarEndsWithTheLostConnection)
     EXPECT_TRUE(form().PageControl1->isEnabled());
 }
 
+// tar stopped on the box (the connection stands): the shell goes on with the command line, so
+// the backup ends as failed with tar's status; the image folder stays, the scratch folder goes.
+TEST_F(ImageBackupE2E, AStoppedTarEndsTheBackupAsFailed)
+{
+    // Enough for tar to be still at work when the stop comes.
+    for (int i = 0; i < 8; ++i)
+        write(kAlpha + "/data" + std::to_string(i), QByteArray(4 << 20, char('a' + i)));
+    const QByteArray kept = fileBytes(box->path(kAlpha + "/data7"));
+    bool stopped = false;
+    program->connection().parser().lineObserver = [&](const std::string& line) {
+        if (!stopped && program->connection().state().TarPhase == 1 && line.rfind("./", 0) == 0)
+            stopped = box->run("killall -STOP tar").status == 0;
+    };
+
+    backUpAlpha();
+
+    program->connection().parser().lineObserver = nullptr;
+    box->run("killall -KILL tar");
+    ASSERT_TRUE(stopped) << "tar ended before it could be stopped";
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.startsWith(QLatin1String("tar on the box failed (exit status ")))
+        << people.told[0].text.toStdString();
+    EXPECT_EQ(messages().size(), 1); // the question before the backup, no finished message
+    EXPECT_FALSE(QFile::exists(archive));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
+    EXPECT_EQ(fileBytes(box->path(kAlpha + "/data7")), kept);
+    EXPECT_EQ(program->connection().state().TarPhase, 0);
+    EXPECT_TRUE(form().PageControl1->isEnabled());
+}
+
 } // namespace
 } // namespace tk::multiboot
