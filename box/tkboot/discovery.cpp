@@ -1,4 +1,5 @@
 #include "discovery.h"
+#include "shell_lines.h"
 
 #include "../common/lines.h"
 
@@ -104,7 +105,7 @@ void addListedImages(EntryTable& table, int listingFd, const char* folder, const
 bool discoverImages(EntryTable& table, const char* remembered)
 {
     bool skipLogo = false;
-    ::system("uname -r > /tmp/rcf");
+    ::system(shell::kRelease);
     int fd = ::open("/tmp/rcf", O_RDONLY);
     if (fd >= 0) {
         char release[28];
@@ -116,14 +117,10 @@ bool discoverImages(EntryTable& table, const char* remembered)
         setFlashEntry(table, nullptr);
     }
 
-    listDevice(table, "mount /dev/scsi/host0/bus0/target0/lun0/disc /mnt/usb || "
-                      "mount /dev/scsi/host0/bus0/target0/lun0/part1 /mnt/usb",
-               "[ -d /mnt/usb/tkboot ] && ls -1 /mnt/usb/tkboot > /tmp/rc0", "/tmp/rc0", kStick, remembered);
+    listDevice(table, shell::kStickMount, shell::kStickList, "/tmp/rc0", kStick, remembered);
     table.firstHdd = table.last + 1;
-    listDevice(table, "mount /dev/ide/host0/bus0/target0/lun0/part1 /hdd || "
-                      "mount /dev/ide/host0/bus0/target0/lun0/disc /hdd",
-               "[ -d /hdd/tkboot ] && ls -1 /hdd/tkboot > /tmp/rc1", "/tmp/rc1", kDisk, remembered);
-    ::system("rm -f /tmp/rc*");
+    listDevice(table, shell::kDiskMount, shell::kDiskList, "/tmp/rc1", kDisk, remembered);
+    ::system(shell::kClearReplies);
     return skipLogo;
 }
 

@@ -10,6 +10,7 @@
 #include "menu.h"
 #include "remote.h"
 #include "screen.h"
+#include "shell_lines.h"
 
 #include "../common/io.h"
 #include "../platform/display.h"
@@ -107,6 +108,6 @@ int main(int argc, char** argv)
     remote.close();
     if (!writeSwitchScript(kSwitchPath, folder, chosen < entries.firstHdd))
         return 0;
-    ::system("chmod 755 /tmp/tkp");
+    ::system(shell::kSwitchRunnable);
     return 255;
 }

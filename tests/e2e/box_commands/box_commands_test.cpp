@@ -6,6 +6,8 @@
 #include "fakebox/receiver_tools.h"
 #include "multiboot/carry_over_rules.h"
 #include "multiboot/start_hook.h"
+#include "tkboot/handover.h"
+#include "tkboot/shell_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,20 @@ TEST(BoxCommands, TheBoxScriptsAndHookLinesUseOnlyTheReceiversTools)
     }
     for (const QString& line : {multiboot::kBootHookLine, QString::fromLatin1(multiboot::kMergeHookLine)})
         EXPECT_EQ(refusedIn(line.toStdString()), std::vector<std::string>{}) << line.toStdString();
+}
+
+TEST(BoxCommands, TheLoadersShellLinesAndSwitchScriptUseOnlyTheReceiversTools)
+{
+    for (const char* line : tkboot::shell::kAll)
+        EXPECT_EQ(refusedIn(line), std::vector<std::string>{}) << line;
+    for (bool onStick : {true, false}) {
+        char script[1024];
+        tkboot::switchScript(script, sizeof script, onStick ? "/mnt/usb/tkboot/it's" : "/hdd/tkboot/img", onStick);
+        const ShellCommands found = commandsOf(script);
+        EXPECT_GT(found.commands.size(), 5u) << script;
+        for (const std::string& c : found.commands)
+            EXPECT_EQ(refusal(c, found.functions), "") << script;
+    }
 }
 
 TEST(BoxCommands, EveryCommandLineTheProgramSentUsesOnlyTheReceiversTools)
