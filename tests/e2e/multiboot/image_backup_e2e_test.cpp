@@ -212,6 +212,15 @@ protected:
         return fileBytes(file.toStdString());
     }
     TForm1& form() const { return program->form(); }
+    // Stops the box's tar (SIGSTOP) at the first member it names; `stopped` tells whether
+    // there was a tar to stop.
+    void stopTarAtItsFirstLine(bool& stopped)
+    {
+        program->connection().parser().lineObserver = [this, &stopped](const std::string& line) {
+            if (!stopped && program->connection().state().TarPhase == 1 && line.rfind("./", 0) == 0)
+                stopped = box->run("killall -STOP tar").status == 0;
+        };
+    }
 
     QTemporaryDir dir;
     ScriptedPeople people;
@@ -564,10 +573,7 @@ TEST_F(ImageBackupE2E, AStoppedTarEndsTheBackupAsFailed)
         write(kAlpha + "/data" + std::to_string(i), QByteArray(4 << 20, char('a' + i)));
     const QByteArray kept = fileBytes(box->path(kAlpha + "/data7"));
     bool stopped = false;
-    program->connection().parser().lineObserver = [&](const std::string& line) {
-        if (!stopped && program->connection().state().TarPhase == 1 && line.rfind("./", 0) == 0)
-            stopped = box->run("killall -STOP tar").status == 0;
-    };
+    stopTarAtItsFirstLine(stopped);
 
     backUpAlpha();
 
@@ -584,6 +590,37 @@ TEST_F(ImageBackupE2E, AStoppedTarEndsTheBackupAsFailed)
     EXPECT_EQ(fileBytes(box->path(kAlpha + "/data7")), kept);
     EXPECT_EQ(program->connection().state().TarPhase, 0);
     EXPECT_TRUE(form().PageControl1->isEnabled());
+}
+
+// The restore's tar stopped likewise: the half-made image folder and the scratch folder go.
+TEST_F(ImageBackupE2E, AStoppedTarEndsTheRestoreAsFailed)
+{
+    const QString made = archiveOf(pythonTar(QStringLiteral(
+        "add('./', tarfile.DIRTYPE)\n"
+        "for n in range(6):\n"
+        "    i = tarfile.TarInfo('./data%d' % n); i.size = 4 << 20; t.addfile(i, io.BytesIO(bytes([97 + n]) * i.size))")));
+    const auto before = treeOf(box->path(kAlpha));
+    bool stopped = false;
+    stopTarAtItsFirstLine(stopped);
+    people.answers = {Question::ResultYes, Question::ResultOk};
+    NameTyper typer(form(), {"beta"});
+    DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+
+    page->Multiboot_Restore(made);
+
+    program->connection().parser().lineObserver = nullptr;
+    box->run("killall -KILL tar");
+    ASSERT_TRUE(stopped) << "tar ended before it could be stopped";
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.contains(QLatin1String("tar on the box failed (exit status ")))
+        << people.told[0].text.toStdString();
+    EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
+    EXPECT_FALSE(exists("/hdd/tkboot/beta"));
+    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
+    EXPECT_EQ(treeOf(box->path(kAlpha)), before);
+    EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+    EXPECT_EQ(program->connection().state().TarPhase, 0);
 }
 
 } // namespace
