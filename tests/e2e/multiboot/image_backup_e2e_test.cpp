@@ -212,14 +212,20 @@ protected:
         return fileBytes(file.toStdString());
     }
     TForm1& form() const { return program->form(); }
-    // Stops the box's tar (SIGSTOP) at the first member it names; `stopped` tells whether
+    // Stops the box's tar (SIGSTOP) at the first member it names; `tarStopped` tells whether
     // there was a tar to stop.
-    void stopTarAtItsFirstLine(bool& stopped)
+    void stopTarAtItsFirstLine()
     {
-        program->connection().parser().lineObserver = [this, &stopped](const std::string& line) {
-            if (!stopped && program->connection().state().TarPhase == 1 && line.rfind("./", 0) == 0)
-                stopped = box->run("killall -STOP tar").status == 0;
+        program->connection().parser().lineObserver = [this](const std::string& line) {
+            if (!tarStopped && program->connection().state().TarPhase == 1 && line.rfind("./", 0) == 0)
+                tarStopped = box->run("killall -STOP tar").status == 0;
         };
+    }
+    // Ends the watch and the stopped tar.
+    void killStoppedTar()
+    {
+        program->connection().parser().lineObserver = nullptr;
+        box->run("killall -KILL tar");
     }
 
     QTemporaryDir dir;
@@ -230,6 +236,7 @@ protected:
     MultibootPage* page = nullptr;
     QString archive;
     int made = 0;
+    bool tarStopped = false;
 };
 
 TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
@@ -572,14 +579,12 @@ TEST_F(ImageBackupE2E, AStoppedTarEndsTheBackupAsFailed)
     for (int i = 0; i < 8; ++i)
         write(kAlpha + "/data" + std::to_string(i), QByteArray(4 << 20, char('a' + i)));
     const QByteArray kept = fileBytes(box->path(kAlpha + "/data7"));
-    bool stopped = false;
-    stopTarAtItsFirstLine(stopped);
+    stopTarAtItsFirstLine();
 
     backUpAlpha();
 
-    program->connection().parser().lineObserver = nullptr;
-    box->run("killall -KILL tar");
-    ASSERT_TRUE(stopped) << "tar ended before it could be stopped";
+    killStoppedTar();
+    ASSERT_TRUE(tarStopped) << "tar ended before it could be stopped";
     ASSERT_EQ(people.told.size(), 1);
     EXPECT_TRUE(people.told[0].text.startsWith(QLatin1String("tar on the box failed (exit status ")))
         << people.told[0].text.toStdString();
@@ -600,17 +605,15 @@ TEST_F(ImageBackupE2E, AStoppedTarEndsTheRestoreAsFailed)
         "for n in range(6):\n"
         "    i = tarfile.TarInfo('./data%d' % n); i.size = 4 << 20; t.addfile(i, io.BytesIO(bytes([97 + n]) * i.size))")));
     const auto before = treeOf(box->path(kAlpha));
-    bool stopped = false;
-    stopTarAtItsFirstLine(stopped);
+    stopTarAtItsFirstLine();
     people.answers = {Question::ResultYes, Question::ResultOk};
     NameTyper typer(form(), {"beta"});
     DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
 
     page->Multiboot_Restore(made);
 
-    program->connection().parser().lineObserver = nullptr;
-    box->run("killall -KILL tar");
-    ASSERT_TRUE(stopped) << "tar ended before it could be stopped";
+    killStoppedTar();
+    ASSERT_TRUE(tarStopped) << "tar ended before it could be stopped";
     ASSERT_EQ(people.told.size(), 1);
     EXPECT_TRUE(people.told[0].text.contains(QLatin1String("tar on the box failed (exit status ")))
         << people.told[0].text.toStdString();

@@ -61,13 +61,12 @@ TEST(ImageNames, EveryListedNameIsTheFoldersOwn)
     // As the box's ls writes the names: UTF-8 ones, one in Latin-1 made through FTP from
     // another PC, one holding a CR.
     const QByteArray listing = "alpha\n\xc3\xa9t\xc3\xa9\ncaf\xe9\n\xe6\x97\xa5\xff\na\rb\n\xe6\x97\xa5\n";
-    QStringList lines;
-    for (const QByteArray& line : listing.split('\n'))
-        lines << QString::fromLatin1(line.toHex());
+    const QList<QByteArray> lines = listing.split('\n');
     for (const QString& name : listingNames(listing)) {
-        if (isActionableName(name))
-            EXPECT_TRUE(lines.contains(QString::fromLatin1(name.toUtf8().toHex())))
+        if (isActionableName(name)) {
+            EXPECT_TRUE(lines.contains(name.toUtf8()))
                 << "offered under bytes the box does not have: " << name.toUtf8().toHex().constData();
+        }
     }
     EXPECT_EQ(listingNames(listing), (QStringList{"alpha", QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "a\rb",
                                                    QString::fromUtf8("\xe6\x97\xa5")}));
