@@ -97,7 +97,7 @@ void FlashPage::DragDropPanel1FileDropped(QObject*, int, int, const QString& fil
     try {
         switch (classifyFlashFile(filename)) {
         case FlashFileKind::Image:
-            if (const QString problem = imageStructureProblem(filename); !problem.isEmpty())
+            if (const QString problem = imageStructureProblem(filename, ImageUse::Flash); !problem.isEmpty())
                 m_form.MyDlg(kDQ + name + kDQ + ' ' + m_form.GetStr(kTextNotValid) + '\r' + problem, Question::Error,
                              Question::Ok, 0, 16);
             else
