@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -58,6 +59,11 @@ FlashPage::FlashPage(TForm1& form, BoxConnection& connection)
     };
     Zip1->OnProgress = progress;
     UnZip1->OnProgress = progress;
+    // Whatever operation starts, the page no longer tells what the last one did.
+    connect(&m_connection, &BoxConnection::operationStarting, this, [this] {
+        if (!m_dropRunning)
+            clearResults();
+    });
 }
 
 FlashPage::~FlashPage() = default;
@@ -76,6 +82,13 @@ void FlashPage::SB_flashBackupClick()
 void FlashPage::resetPage()
 {
     m_connection.SetPercento(0);
+    clearResults();
+    m_connection.state().VerifyErrors = 0;
+    m_form.Refresh_Multiboot();
+}
+
+void FlashPage::clearResults()
+{
     m_form.LB_flash->clear();
     m_form.LBL_step_0B->clear();
     m_form.LBL_step_2B->clear();
@@ -86,12 +99,11 @@ void FlashPage::resetPage()
                             {m_form.IM_step4, m_form.LBL_step_4},
                             {m_form.IM_step5, m_form.LBL_step_5},
                             {m_form.IM_step6, m_form.LBL_step_6}});
-    m_connection.state().VerifyErrors = 0;
-    m_form.Refresh_Multiboot();
 }
 
 void FlashPage::DragDropPanel1FileDropped(QObject*, int, int, const QString& filename)
 {
+    const QScopedValueRollback<bool> running(m_dropRunning, true);
     resetPage();
     const QString name = QFileInfo(filename).fileName();
     try {

@@ -76,6 +76,7 @@ void ImageFlash::run(const QString& path)
                      Question::Confirmation, Question::YesNo, 0, 0)
         != Question::ResultYes)
         return;
+    m_elapsed = 0; // the seconds the question stood open do not count
 
     form::showText(m_form.LB_flash, m_form.GetStr(kTextNowWriting) + ' ' + kDQ + name + kDQ);
     m_form.flashtimer->start();
