@@ -59,6 +59,10 @@ FlashPage::FlashPage(TForm1& form, BoxConnection& connection)
     };
     Zip1->OnProgress = progress;
     UnZip1->OnProgress = progress;
+    // The reader's own texts are for the debug log; the restore tells the user in its words.
+    UnZip1->OnError = [this](archive::TZipBase&, const std::string& message) {
+        m_form.TkDebug(QStringLiteral("archive: ") + QString::fromStdString(message));
+    };
     // Whatever operation starts, the page no longer tells what the last one did.
     connect(&m_connection, &BoxConnection::operationStarting, this, [this] {
         if (!m_dropRunning)
