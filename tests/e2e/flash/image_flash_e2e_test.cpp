@@ -311,10 +311,13 @@ TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
         std::string fill, mend;
         QString doing, reason;
     } cases[] = {
+        // What was full and how much room there was, besides what the FTP server said.
         {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true", "rm /tmp/filler",
-         QStringLiteral("Uploading the image flasher to the box failed: "), ""},
+         QStringLiteral("Uploading the image flasher to the box failed: "),
+         QStringLiteral("The box's /tmp is full: it had room for 0 KB, the flash needs ")},
         {"room for er and rb, not for the image", "dd if=/dev/zero of=/tmp/filler bs=1M count=30 2>/dev/null",
-         "rm /tmp/filler", QStringLiteral("Uploading the image to the box failed: "), ""},
+         "rm /tmp/filler", QStringLiteral("Uploading the image to the box failed: "),
+         QStringLiteral("The box's /tmp is full: it had room for ")},
         {"the image stored one byte short", "echo img > /etc/tksim/short_upload", "rm /etc/tksim/short_upload", "",
          QStringLiteral("/tmp/img holds %1 bytes, not %2.").arg(fileBytes(image).size() - 1).arg(fileBytes(image).size())},
     };
