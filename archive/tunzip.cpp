@@ -22,6 +22,7 @@ void TUnZip::SetExtrPath(const std::string& value)
 bool TUnZip::Extract()
 {
     hadProblems_ = false;
+    firstProblem_ = {};
     bool ran = false;
     try {
         ran = run();
@@ -71,6 +72,11 @@ bool TUnZip::run()
     FolderOutput output(extrPath_);
     try {
         UnzipReader reader(input, output, std::move(events), ArcName(), extrPath_);
+        struct Keep {
+            UnzipReader& r;
+            ReadProblem& into;
+            ~Keep() { into = r.firstProblem(); }  // also when an input/output error ends the walk
+        } keep{reader, firstProblem_};
         reader.run();
         if (reader.problemReported())
             hadProblems_ = true;

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "unzip_reader.h"
 #include "zip_component.h"
 
 namespace tk::archive {
@@ -29,12 +30,16 @@ public:
     bool Extract();
 
     bool HadProblems() const { return hadProblems_; }
+    // What the last run's first problem was about (Kind::None when it had none or when an
+    // input/output error ended it before the walk).
+    const ReadProblem& FirstProblem() const { return firstProblem_; }
 
 private:
     bool run();
 
     std::string extrPath_;
     bool hadProblems_ = false;
+    ReadProblem firstProblem_;
 };
 
 }  // namespace tk::archive

@@ -234,8 +234,10 @@ UnzipReader::UnzipReader(ArchiveInput& input, EntryOutput& output, ReaderEvents 
 
 UnzipReader::~UnzipReader() = default;
 
-void UnzipReader::report(const std::string& message)
+void UnzipReader::report(const std::string& message, ReadProblem::Kind kind, const std::string& entry)
 {
+    if (problems_ == 0)
+        first_ = {kind, entry};
     ++problems_;
     if (events_.error)
         events_.error(message);
@@ -293,7 +295,7 @@ bool UnzipReader::readHeader(Entry& entry)
 
     // A header that is not one, or that the file cuts short, leaves nothing to walk on by.
     if (signature != kLocalHeaderSignature || in.ranOut || entry.compressedSize < 0) {
-        report(msg::badHeader(archiveName_));
+        report(msg::badHeader(archiveName_), in.ranOut ? ReadProblem::Kind::Cut : ReadProblem::Kind::HeaderDamaged);
         return false;
     }
     return true;
@@ -367,16 +369,18 @@ bool UnzipReader::decode(const Entry& entry, CheckedSink& sink)
     // The header states the decoded size; any other count is a damaged entry.
     const bool sizeDiffers = sink.count() != static_cast<std::uint32_t>(entry.size);
 
+    const ReadProblem::Kind kind =
+        damage == Damage::EndedEarly ? ReadProblem::Kind::Cut : ReadProblem::Kind::EntryDamaged;
     bool ok = true;
     if (const std::string message = damageMessage(damage); !message.empty()) {
-        report(message);
+        report(message, kind, entry.name);
         ok = false;
     }
     if (sink.crc() != entry.crc) {
-        report(msg::badCrc(dir_ + entry.name, entry.crc, sink.crc()));
+        report(msg::badCrc(dir_ + entry.name, entry.crc, sink.crc()), kind, entry.name);
         ok = false;
     } else if ((damage != Damage::Ok || sizeDiffers) && ok) {
-        report(damagedEntry(dir_ + entry.name));
+        report(damagedEntry(dir_ + entry.name), kind, entry.name);
         ok = false;
     }
     return ok;

@@ -48,6 +48,19 @@ struct ReaderEvents {
     std::function<bool(const std::string& name)> wanted;    // chooses the entries; unset: all
 };
 
+// What the first problem of a run was about, for a caller that tells it in its own words.
+struct ReadProblem {
+    enum class Kind {
+        None,
+        Cut,           // the archive ends inside an entry or a header
+        EntryDamaged,  // an entry's data does not decode to its size and CRC
+        HeaderDamaged, // a header is missing or broken where the walk expected one
+        Other,         // a name, method, memory or file problem
+    };
+    Kind kind = Kind::None;
+    std::string entry;  // the entry it concerns; empty when none
+};
+
 // One run over one archive.
 class UnzipReader {
 public:
@@ -65,6 +78,7 @@ public:
 
     // Whether any problem was reported during the run.
     bool problemReported() const { return problems_ > 0; }
+    const ReadProblem& firstProblem() const { return first_; }
 
     // The byte at which the walk starts: the backup header lies before it.
     static constexpr std::int64_t kFirstHeader = 52;
@@ -78,7 +92,8 @@ private:
     bool readHeader(Entry& entry);
     void extract(const Entry& entry);
     bool decode(const Entry& entry, CheckedSink& sink);
-    void report(const std::string& message);
+    void report(const std::string& message, ReadProblem::Kind kind = ReadProblem::Kind::Other,
+                const std::string& entry = {});
 
     ArchiveInput& input_;
     EntryOutput& output_;
@@ -87,6 +102,7 @@ private:
     std::string dir_;
     Buffer* buffer_ = nullptr;
     int problems_ = 0;
+    ReadProblem first_;
 };
 
 // Entry names that may become a file inside the target folder: not empty, not "." or "..",

@@ -217,6 +217,7 @@ bool BoxConnection::FTPConnect()
 bool BoxConnection::TempDirAndConnect(int mode)
 {
     if (mode == 0) {
+        emit operationStarting();
         m_inOperation = true;
         m_closeDeclined = false;
         m_webLoginRefusalTold = false;

@@ -180,6 +180,8 @@ public:
     }
 
 signals:
+    // Mode 0 begins: an operation starts.
+    void operationStarting();
     // Mode 1 has run: the connections are closed and the window is enabled.
     void operationEnded();
 

@@ -1,5 +1,7 @@
 #include "flash/flash_backup.h"
 
+#include "connection/connection_errors.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
@@ -67,6 +69,10 @@ void FlashBackup::run()
     bool finished = false;
     try {
         finished = backUp(dialog.fileName());
+    } catch (const ConnectionLost&) {
+        // bk only reads the flash: the box is as it was.
+        failure = QStringLiteral("The connection to the box was lost during the backup. Nothing on the box was "
+                                 "changed: try the backup again once the box answers.");
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {

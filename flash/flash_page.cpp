@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -58,6 +59,15 @@ FlashPage::FlashPage(TForm1& form, BoxConnection& connection)
     };
     Zip1->OnProgress = progress;
     UnZip1->OnProgress = progress;
+    // The reader's own texts are for the debug log; the restore tells the user in its words.
+    UnZip1->OnError = [this](archive::TZipBase&, const std::string& message) {
+        m_form.TkDebug(QStringLiteral("archive: ") + QString::fromStdString(message));
+    };
+    // Whatever operation starts, the page no longer tells what the last one did.
+    connect(&m_connection, &BoxConnection::operationStarting, this, [this] {
+        if (!m_dropRunning)
+            clearResults();
+    });
 }
 
 FlashPage::~FlashPage() = default;
@@ -76,6 +86,13 @@ void FlashPage::SB_flashBackupClick()
 void FlashPage::resetPage()
 {
     m_connection.SetPercento(0);
+    clearResults();
+    m_connection.state().VerifyErrors = 0;
+    m_form.Refresh_Multiboot();
+}
+
+void FlashPage::clearResults()
+{
     m_form.LB_flash->clear();
     m_form.LBL_step_0B->clear();
     m_form.LBL_step_2B->clear();
@@ -86,18 +103,17 @@ void FlashPage::resetPage()
                             {m_form.IM_step4, m_form.LBL_step_4},
                             {m_form.IM_step5, m_form.LBL_step_5},
                             {m_form.IM_step6, m_form.LBL_step_6}});
-    m_connection.state().VerifyErrors = 0;
-    m_form.Refresh_Multiboot();
 }
 
 void FlashPage::DragDropPanel1FileDropped(QObject*, int, int, const QString& filename)
 {
+    const QScopedValueRollback<bool> running(m_dropRunning, true);
     resetPage();
     const QString name = QFileInfo(filename).fileName();
     try {
         switch (classifyFlashFile(filename)) {
         case FlashFileKind::Image:
-            if (const QString problem = imageStructureProblem(filename); !problem.isEmpty())
+            if (const QString problem = imageStructureProblem(filename, ImageUse::Flash); !problem.isEmpty())
                 m_form.MyDlg(kDQ + name + kDQ + ' ' + m_form.GetStr(kTextNotValid) + '\r' + problem, Question::Error,
                              Question::Ok, 0, 16);
             else

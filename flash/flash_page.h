@@ -51,12 +51,15 @@ protected:
 
 private:
     void resetPage();
+    // The texts and marks a finished operation left on the page.
+    void clearResults();
     QString selectedRecentFile() const;
 
     TForm1& m_form;
     BoxConnection& m_connection;
     std::unique_ptr<archive::TZip> Zip1;
     std::unique_ptr<archive::TUnZip> UnZip1;
+    bool m_dropRunning = false; // the page's own operation shows its steps itself
 };
 
 // Creates the flash page's operations as a child of the form and connects them to its

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstdint>
 #include <limits>
@@ -80,6 +81,18 @@ void FlashRestore::run(const QString& archivePath)
 {
     const QString name = QFileInfo(archivePath).fileName();
     m_re = Re::NotStarted;
+    // The backup is read whole before the question: a damaged one is refused at once.
+    if (!m_form.TEMP_DIR(true)) // the user has been told
+        return;
+    try {
+        WaitFormBackupWindow reading(*m_form.WAITform);
+        reading.open(m_form.GetStr(kTextRestoreTitle), m_form.GetStr(kTextUnpacking));
+        const auto closeReading = qScopeGuard([&] { reading.close(); });
+        unpack(archivePath);
+    } catch (const BackupRefused& refused) {
+        m_form.MyDlg(refused.text(), Question::Error, Question::Ok, 0, 16);
+        return;
+    }
     if (m_form.MyDlg(m_form.GetStr(kTextReallyRestore) + ' ' + kDQ + name + kDQ + '?', Question::Confirmation,
                      Question::YesNo, 0, 64)
         != Question::ResultYes)
@@ -152,9 +165,7 @@ void FlashRestore::restore(const QString& archivePath)
     if (m_form.StandByCheckBox->isChecked())
         m_conn.sendWebRequest(QStringLiteral("/cgi-bin/admin?command=standby"), 2000);
 
-    window.setMessage(m_form.GetStr(kTextUnpacking));
     state.VerifyErrors = 0;
-    unpack(archivePath);
 
     m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
     requireRoomInTmp();
@@ -227,6 +238,7 @@ void FlashRestore::restore(const QString& archivePath)
 // box, unless both dumps came out whole.
 void FlashRestore::unpack(const QString& archivePath)
 {
+
     m_conn.state().LastZipProgress = -1;
     UnZip1.SetArcName(pathOf(archivePath));
     UnZip1.SetExtrPath(pathOf(m_form.TempDir));
@@ -236,6 +248,7 @@ void FlashRestore::unpack(const QString& archivePath)
     try {
         outcome.extracted = UnZip1.Extract();
         outcome.hadProblems = UnZip1.HadProblems();
+        outcome.problem = UnZip1.FirstProblem();
     } catch (const std::exception& error) {
         m_form.TkDebug(QStringLiteral("restore: unpacking failed: ") + QString::fromUtf8(error.what()));
     }

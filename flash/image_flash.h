@@ -12,6 +12,8 @@
 #include "shell/step_rows.h"
 
 #include <QString>
+
+#include <optional>
 #include <functional>
 #include <exception>
 
@@ -45,6 +47,7 @@ private:
     void stopBlinking(bool keepText);
     void showLostConnection(const std::exception& error);
     void clearBoxAfterFailure() noexcept;
+    std::optional<qint64> tmpRoom();
     PartitionState rootState() const;
 
     enum class Er { NotStarted, Running, Ended };

@@ -56,7 +56,8 @@ bool cramfsChecksum(QFile& file, qint64 size, quint32& crc)
     return true;
 }
 
-QString cramfsProblem(QFile& file, qint64 fileSize)
+// The size the cramfs superblock gives is left in cramfsSize.
+QString cramfsProblem(QFile& file, qint64 fileSize, qint64& cramfsSize)
 {
     const QByteArray head = file.read(kCramfsSuperblockSize);
     if (head.size() < 8)
@@ -69,6 +70,7 @@ QString cramfsProblem(QFile& file, qint64 fileSize)
                    : QStringLiteral("It has no cramfs superblock at its start.");
     }
     const qint64 size = static_cast<qint64>(readNumber(head, 4, 4, true));
+    cramfsSize = size;
     if (size < kCramfsSuperblockSize)
         return QStringLiteral("Its cramfs superblock gives an impossible size of %1 bytes.").arg(size);
     if (size > fileSize)
@@ -126,16 +128,25 @@ QString squashfsProblem(QFile& file, qint64 fileSize)
 
 } // namespace
 
-QString imageStructureProblem(const QString& path)
+QString imageStructureProblem(const QString& path, ImageUse use)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return QStringLiteral("The file cannot be read.");
     const qint64 size = file.size();
-    QString problem = cramfsProblem(file, size);
-    if (problem.isEmpty() && size > kSquashfsOffset)
-        problem = squashfsProblem(file, size);
-    return problem;
+    qint64 cramfsSize = 0;
+    if (QString problem = cramfsProblem(file, size, cramfsSize); !problem.isEmpty())
+        return problem;
+    if (use == ImageUse::Flash)
+        return cramfsSize <= kSquashfsOffset && size > kSquashfsOffset ? squashfsProblem(file, size) : QString();
+    if (cramfsSize > kSquashfsOffset)
+        return QStringLiteral("Its cramfs part runs past byte %1, where its squashfs part must begin: it holds no "
+                              "squashfs part to install.")
+            .arg(number(kSquashfsOffset));
+    if (size <= kSquashfsOffset)
+        return QStringLiteral("It holds no squashfs part to install: the file ends before byte %1.")
+            .arg(number(kSquashfsOffset));
+    return squashfsProblem(file, size);
 }
 
 } // namespace tk

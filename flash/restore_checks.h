@@ -4,6 +4,8 @@
 // unless the reader ran through without any problem and both dumps are there and not empty (a
 // backup that simply lacks an entry reads without a problem). Partitions differ in size from
 // box to box: re refuses a dump larger than the box's partition before it erases that partition.
+#include "archive/unzip_reader.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,7 @@ namespace tk {
 struct UnpackOutcome {
     bool extracted = false;   // Extract() ran to its end
     bool hadProblems = true;  // the reader reported a problem
+    archive::ReadProblem problem; // what its first problem was about
 };
 
 // Empty when the dumps jimg and cimg in `folder` may be restored; otherwise why not.

@@ -122,7 +122,7 @@ void ImageInstall::closeBracket()
 void ImageInstall::install(const QString& FileName)
 {
     const QString fileName = QFileInfo(FileName).fileName();
-    if (const QString problem = imageStructureProblem(FileName); !problem.isEmpty()) {
+    if (const QString problem = imageStructureProblem(FileName, ImageUse::MultibootInstall); !problem.isEmpty()) {
         m_view.MyDlg(kDQ + fileName + kDQ + u' ' + m_view.GetStr(kTextNotValid) + u'\r' + problem, kError, kButtonOk, 0,
                      kBeepError);
         return;

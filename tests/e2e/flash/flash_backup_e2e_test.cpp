@@ -409,7 +409,8 @@ TEST_F(SlowBoxFlashBackupE2E, BoxDyingEndsWithTheLostConnection)
         }
     };
     backUpInto(archive);
-    expectFailed(QStringLiteral("error while backup:\rconnection to the box lost."));
+    expectFailed(QStringLiteral("error while backup:\rThe connection to the box was lost during the backup. Nothing "
+                                "on the box was changed: try the backup again once the box answers."));
     EXPECT_FALSE(QFile::exists(archive));
     expectClosedDown();
 

@@ -184,17 +184,23 @@ TEST_F(FlashRestoreE2E, VerifyErrorsAreCountedAndFailuresOfReAreTold)
     }
 }
 
-TEST_F(FlashRestoreE2E, DamagedBackupIsRefusedBeforeAnyUpload)
+// A damaged backup is read whole before the question and refused with one message that
+// names the file and what is wrong with it; the archive reader's own texts reach nobody.
+TEST_F(FlashRestoreE2E, DamagedBackupIsRefusedBeforeTheQuestion)
 {
     const QByteArray whole = fileBytes(backup);
     QByteArray flipped = whole;
-    flipped[52 + 30 + 4 + 4096] = char(flipped[52 + 30 + 4 + 4096] ^ 0x10);  // inside cimg's data
+    flipped[52 + 30 + 4 + 4096] = char(flipped[52 + 30 + 4 + 4096] ^ 0x10);  // inside cimg's data, the first entry
     struct Case {
         const char* name;
         QByteArray bytes;
+        QString why;
     } cases[] = {
-        {"one flipped byte inside cimg", flipped},
-        {"cut short", whole.left(whole.size() / 2)},
+        {"one flipped byte inside cimg", flipped,
+         QStringLiteral("its entry cimg (the root partition's dump) does not match its checksum: the file is "
+                        "damaged")},
+        {"the first half", whole.left(whole.size() / 2),
+         QStringLiteral("it ends inside its entry cimg (the root partition's dump): the file is incomplete")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,10 +209,11 @@ TEST_F(FlashRestoreE2E, DamagedBackupIsRefusedBeforeAnyUpload)
         f.write(c.bytes);
         f.close();
         dropAndConfirm(backup);
-        ASSERT_EQ(people.told.size(), 1);
-        EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("\"box.tkz\" cannot be restored")))
-            << people.told[0].text.toStdString();
-        EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("Nothing has been written to the box")));
+        EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+        ASSERT_EQ(people.asked.size(), 1) << people.asked.last().message.toStdString();
+        EXPECT_EQ(people.asked[0].kind, tk::Question::Error);
+        EXPECT_EQ(people.asked[0].message.toStdString(), (QStringLiteral("The backup file \"box.tkz\" cannot be restored: ") + c.why
+                                               + QStringLiteral(".\rNothing has been written to the box.")).toStdString());
         expectBoxUntouched();
         expectClosedDown();
     }

@@ -5,11 +5,13 @@
 #include "flash_page_e2e.h"
 
 #include "box/flash_image_fixture.h"
+#include "flash/flash_page.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QStackedWidget>
@@ -309,10 +311,13 @@ TEST_F(ImageFlashE2E, UploadsThatDoNotFitLeaveNothingAndNeverStartEr)
         std::string fill, mend;
         QString doing, reason;
     } cases[] = {
+        // What was full and how much room there was, besides what the FTP server said.
         {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true", "rm /tmp/filler",
-         QStringLiteral("Uploading the image flasher to the box failed: "), ""},
+         QStringLiteral("Uploading the image flasher to the box failed: "),
+         QStringLiteral("The box's /tmp is full: it had room for 0 KB, the flash needs ")},
         {"room for er and rb, not for the image", "dd if=/dev/zero of=/tmp/filler bs=1M count=30 2>/dev/null",
-         "rm /tmp/filler", QStringLiteral("Uploading the image to the box failed: "), ""},
+         "rm /tmp/filler", QStringLiteral("Uploading the image to the box failed: "),
+         QStringLiteral("The box's /tmp is full: it had room for ")},
         {"the image stored one byte short", "echo img > /etc/tksim/short_upload", "rm /etc/tksim/short_upload", "",
          QStringLiteral("/tmp/img holds %1 bytes, not %2.").arg(fileBytes(image).size() - 1).arg(fileBytes(image).size())},
     };
@@ -350,6 +355,36 @@ TEST_F(ImageFlashE2E, TheNextFlashStartsWithBlankStepRows)
                           form().LBL_step_5, form().LBL_step_6})
         EXPECT_FALSE(label->font().bold()) << label->objectName().toStdString();
     EXPECT_TRUE(form().LBL_step_0B->text().isEmpty());
+}
+
+// The time taken counts from the answer on: a person who takes six minutes to answer sees a
+// flash of seconds told as 0 minutes. A later operation whose connect fails shows nothing of
+// that flash any more.
+TEST_F(ImageFlashE2E, ThePageTellsOnlyWhatTheOperationRunningNowDid)
+{
+    auto* page = form().findChild<tk::FlashPage*>();
+    ASSERT_NE(page, nullptr);
+    people.onAsk = [&](const tk::Question& q) {
+        if (q.kind == tk::Question::Confirmation)
+            for (int second = 0; second < 360; ++second)
+                page->Timer1Timer(); // the seconds the question stood open
+        noteRestartRequest(q);
+    };
+    dropAndConfirm(image);
+    expectFlashed();
+    EXPECT_TRUE(form().LB_flash->text().startsWith(text(37) + QStringLiteral(" 0 ") + text(38)))
+        << form().LB_flash->text().toStdString();
+
+    form().Password->setText(QStringLiteral("wrong"));
+    people.asked.clear();
+    people.choices = QStringList{work.filePath(QStringLiteral("box.tkz"))};
+    program->pressBackup();
+    ASSERT_EQ(people.asked.size(), 1) << "the refused login is told";
+    EXPECT_TRUE(form().LBL_step_0B->text().isEmpty()) << form().LBL_step_0B->text().toStdString();
+    EXPECT_TRUE(form().LB_flash->text().isEmpty()) << form().LB_flash->text().toStdString();
+    for (TImage* step : {form().IM_step0, form().IM_step2, form().IM_step3, form().IM_step4, form().IM_step5,
+                         form().IM_step6})
+        EXPECT_EQ(icon(step), -1) << step->objectName().toStdString();
 }
 
 TEST_F(ImageFlashE2E, DecliningSendsNothing)

@@ -1,6 +1,7 @@
 // The structure check of firmware images: real images made by mkfs.cramfs and mksquashfs pass,
-// every damaged one is refused with the part that is wrong, and the squashfs superblock is read
-// in each version's own layout and byte order.
+// every damaged one is refused with the part that is wrong, the squashfs superblock is read
+// in each version's own layout and byte order, and only the multiboot install needs the
+// squashfs part.
 #include "flash/image_structure.h"
 
 #include "box/flash_image_fixture.h"
@@ -34,11 +35,11 @@ protected:
         cramfs = readAll(work + "/cramfs.img");
     }
 
-    QString problemOf(const std::string& bytes)
+    QString problemOf(const std::string& bytes, ImageUse use = ImageUse::Flash)
     {
         const std::string path = work + "/probe.img";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        return imageStructureProblem(QString::fromStdString(path));
+        return imageStructureProblem(QString::fromStdString(path), use);
     }
 
     // The cramfs part alone, padded with erased flash up to the squashfs, then `squashfs`.
@@ -56,6 +57,38 @@ TEST_F(ImageStructure, RealImagesPass)
     EXPECT_EQ(problemOf(whole), QString());
     EXPECT_EQ(problemOf(cramfs), QString()) << "a cramfs part alone is a whole image";
     EXPECT_EQ(problemOf(whole.substr(0, kSquashfsOffset)), QString()) << "the file does not reach the squashfs";
+}
+
+// A cramfs larger than 0x120000 covers the place of the squashfs: the flash writes it as it is,
+// the multiboot install has nothing to unpack from there.
+TEST_F(ImageStructure, OnlyTheMultibootInstallNeedsTheSquashfs)
+{
+    tkbox::makeCramfs(work, {{"lib/big", tkbox::incompressibleBytes(0x140000, 7)}}, work + "/big.img");
+    const std::string big = readAll(work + "/big.img");
+    ASSERT_GT(big.size(), static_cast<size_t>(kSquashfsOffset));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* flash;      // "" when it passes
+        const char* multiboot;  // "" when it passes
+    } cases[] = {
+        {"cramfs and squashfs", whole, "", ""},
+        {"a large cramfs alone", big, "", "runs past byte 1179648"},
+        {"a small cramfs alone", cramfs, "", "no squashfs part to install"},
+        {"erased flash in the squashfs's place", withSquashfs(std::string(4096, '\xff')), "no squashfs superblock",
+         "no squashfs superblock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [use, problem] : {std::pair{ImageUse::Flash, c.flash}, std::pair{ImageUse::MultibootInstall,
+                                                                                        c.multiboot}}) {
+            const QString found = problemOf(c.bytes, use);
+            if (*problem)
+                EXPECT_TRUE(found.contains(QLatin1String(problem))) << found.toStdString();
+            else
+                EXPECT_EQ(found, QString());
+        }
+    }
 }
 
 TEST_F(ImageStructure, DamagedImagesAreRefusedNamingThePart)
@@ -128,7 +161,8 @@ TEST_F(ImageStructure, CramfsChecksumCountsOnlyWhereTheSuperblockCarriesOne)
     tinySize.replace(4, 4, bigEndian(75, 4));
     EXPECT_TRUE(problemOf(tinySize).contains(QLatin1String("impossible size of 75 bytes")));
 
-    EXPECT_TRUE(imageStructureProblem(dir.filePath(QStringLiteral("missing.img"))).contains(QLatin1String("cannot be read")));
+    EXPECT_TRUE(imageStructureProblem(dir.filePath(QStringLiteral("missing.img")), ImageUse::Flash)
+                    .contains(QLatin1String("cannot be read")));
 }
 
 } // namespace
