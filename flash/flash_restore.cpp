@@ -344,28 +344,14 @@ void FlashRestore::requireRoomInTmp()
 // in again and the step tried again, as long as re still waits, before the restore fails.
 void FlashRestore::whileReWaits(const QString& doing, const std::function<void()>& step)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            step();
-            return;
-        } catch (const FtpError& error) {
-            m_conn.state().ShowTransfer = false;
-            const QString why = doing + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
-            m_form.TkDebug(QStringLiteral("restore: ") + why);
-            failUnlessReRuns();
-            if (attempt == kFtpAttempts || !m_conn.TnCnx1().isOpen())
-                throw RestoreFailed(why);
-        }
-        try {
-            m_conn.IdFTP1().quit();
-        } catch (const std::exception&) {
-        }
-        try {
-            m_conn.FTPConnect();
-        } catch (const FtpError& error) {
-            m_form.TkDebug(QStringLiteral("restore: FTP login again: ") + QString::fromUtf8(error.what()));
-        }
-    }
+    m_conn.withFtpLoginAgain(step, kFtpAttempts, [&](const FtpError& error, bool last) {
+        m_conn.state().ShowTransfer = false;
+        const QString why = doing + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+        m_form.TkDebug(QStringLiteral("restore: ") + why);
+        failUnlessReRuns();
+        if (last || !m_conn.TnCnx1().isOpen())
+            throw RestoreFailed(why);
+    });
 }
 
 // Waits while re is in the given phase. An error line of re, or the prompt coming back
