@@ -358,6 +358,34 @@ std::optional<QStringList> BoxConnection::fetchReplyFile(const QString& boxPath,
     return lines;
 }
 
+void BoxConnection::withFtpLoginAgain(const std::function<void()>& step, int attempts,
+                                      const std::function<void(const FtpError& error, bool last)>& failed)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            step();
+            return;
+        } catch (const FtpError& error) {
+            // A file on the PC that cannot be read or written is no matter of the session.
+            const bool last = attempt >= attempts || dynamic_cast<const FtpLocalFileError*>(&error) != nullptr;
+            if (failed)
+                failed(error, last);
+            if (last)
+                throw;
+            m_host.TkDebug(QStringLiteral("FTP step failed, logging in again: ") + QString::fromUtf8(error.what()));
+        }
+        try {
+            m_ftp.quit();
+        } catch (const std::exception&) {
+        }
+        try {
+            FTPConnect();
+        } catch (const FtpError& error) {
+            m_host.TkDebug(QStringLiteral("FTP login again: ") + QString::fromUtf8(error.what()));
+        }
+    }
+}
+
 void BoxConnection::removeBoxFiles(const QStringList& boxPaths, int waitMs, bool interrupt) noexcept
 {
     if (boxPaths.isEmpty())

@@ -135,6 +135,14 @@ public:
     // TempDir/pcName (default: the box file's name) is replaced.
     std::optional<QStringList> fetchReplyFile(const QString& boxPath, qint64 minBytes = 0,
                                               const QString& pcName = {});
+    // Runs an FTP step; when it fails, the FTP session is logged in again and the step tried
+    // again, up to `attempts` tries in all (a box's FTP server may drop a session that stayed
+    // idle while a box program ran); a failure on the PC's side (FtpLocalFileError) is the
+    // last try at once. After each failed try `failed` hears the error and
+    // whether that try was the last; it may throw to end the tries. When it lets the last
+    // error pass, that error is thrown on.
+    void withFtpLoginAgain(const std::function<void()>& step, int attempts,
+                           const std::function<void(const FtpError& error, bool last)>& failed);
     // Removes files from the box after a failure or when the program closes:
     // interrupts what runs in the foreground (unless !interrupt: the shell then
     // runs rm once that program has ended), then runs rm and waits at most

@@ -307,7 +307,7 @@ void FtpClient::perform(Call& call, const char* what, const QString& subject)
             text += " '" + subject.toStdString() + "'";
         text += ": ";
         if (!call.localError.isEmpty()) // libcurl knows only that the callback gave up
-            throw FtpError(text + call.localError.toStdString());
+            throw FtpLocalFileError(text + call.localError.toStdString());
         text += errorText[0] ? errorText : curl_easy_strerror(code);
         if (!m_lastReply.isEmpty() && !m_lastReply.startsWith("230") && !m_lastReply.startsWith("331"))
             text += " (" + m_lastReply.toStdString() + ")";
@@ -382,7 +382,7 @@ void FtpClient::put(const QString& localFile, const QString& boxPath)
     refuseControlBytes(boxPath);
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
-        throw FtpError("FTP upload: cannot read '" + localFile.toStdString() + "': "
+        throw FtpLocalFileError("FTP upload: cannot read '" + localFile.toStdString() + "': "
                        + file.errorString().toStdString());
     Call call;
     call.upload = &file;
@@ -402,11 +402,11 @@ void FtpClient::get(const QString& boxPath, const QString& localFile)
     refuseControlBytes(boxPath);
     QFile file(localFile);
     if (file.exists())
-        throw FtpError("FTP download: the local file '" + localFile.toStdString() + "' already exists");
+        throw FtpLocalFileError("FTP download: the local file '" + localFile.toStdString() + "' already exists");
     // Unbuffered: a write that fails (a full disk) fails in the write callback,
     // with the system's reason, not later when the file is closed.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        throw FtpError("FTP download: cannot create '" + localFile.toStdString() + "': "
+        throw FtpLocalFileError("FTP download: cannot create '" + localFile.toStdString() + "': "
                        + file.errorString().toStdString());
     Call call;
     call.download = &file;
@@ -415,7 +415,7 @@ void FtpClient::get(const QString& boxPath, const QString& localFile)
     try {
         perform(call, "download of", boxPath);
         if (!call.writePending())
-            throw FtpError("FTP download of '" + boxPath.toStdString() + "': " + call.localError.toStdString());
+            throw FtpLocalFileError("FTP download of '" + boxPath.toStdString() + "': " + call.localError.toStdString());
     } catch (...) {
         file.close();
         file.remove(); // no half file that could pass for an answer
@@ -425,7 +425,7 @@ void FtpClient::get(const QString& boxPath, const QString& localFile)
     if (file.error() != QFileDevice::NoError) {
         const std::string reason = file.errorString().toStdString();
         file.remove();
-        throw FtpError("FTP download of '" + boxPath.toStdString() + "': cannot write '"
+        throw FtpLocalFileError("FTP download of '" + boxPath.toStdString() + "': cannot write '"
                        + localFile.toStdString() + "': " + reason);
     }
 }

@@ -25,6 +25,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A transfer that failed on the PC's side: its local file could not be read, made or written.
+class FtpLocalFileError : public FtpError {
+public:
+    using FtpError::FtpError;
+};
+
 class FtpClient : public QObject {
     Q_OBJECT
 public:

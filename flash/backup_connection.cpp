@@ -11,6 +11,7 @@ namespace tk {
 namespace {
 constexpr int kPollSleepMs = 5;
 constexpr qsizetype kLinesKept = 8;
+constexpr int kFtpAttempts = 4; // the first try and three more
 
 } // namespace
 
@@ -88,19 +89,46 @@ QString ConnectionForBackup::writeResource(const QString& name, const QString& p
     return m_conn.writeResource(name, pcName);
 }
 
+// bk keeps the FTP session idle while it dumps a partition, and a box's FTP server may drop
+// an idle session: an FTP step that failed because its session was gone is tried again after
+// a new FTP login, as long as the command channel stands. Any other failure (the server's
+// refusal, a file on the PC that cannot be written) ends the step at once.
+void ConnectionForBackup::ftpStep(const std::function<void()>& step)
+{
+    m_conn.withFtpLoginAgain(step, kFtpAttempts, [this](const FtpError& error, bool) {
+        if (m_conn.IdFTP1().isConnected() || !m_conn.TnCnx1().isOpen())
+            throw FtpError(error);
+    });
+}
+
 void ConnectionForBackup::upload(const QString& localPath, const QString& boxPath)
 {
-    m_conn.IdFTP1().put(localPath, boxPath);
+    ftpStep([&] { m_conn.IdFTP1().put(localPath, boxPath); });
 }
 
 void ConnectionForBackup::download(const QString& boxPath, const QString& localPath)
 {
-    m_conn.IdFTP1().get(boxPath, localPath);
+    ftpStep([&] { m_conn.IdFTP1().get(boxPath, localPath); }); // a failed get leaves no file
 }
 
-void ConnectionForBackup::deleteFile(const QString& boxPath) { m_conn.IdFTP1().remove(boxPath); }
+void ConnectionForBackup::deleteFile(const QString& boxPath)
+{
+    ftpStep([&] {
+        try {
+            m_conn.IdFTP1().remove(boxPath);
+        } catch (const FtpError&) {
+            if (m_conn.IdFTP1().size(boxPath) >= 0)
+                throw; // still there (else an earlier try removed it)
+        }
+    });
+}
 
-qint64 ConnectionForBackup::boxFileSize(const QString& boxPath) { return m_conn.IdFTP1().size(boxPath); }
+qint64 ConnectionForBackup::boxFileSize(const QString& boxPath)
+{
+    qint64 size = -1;
+    ftpStep([&] { size = m_conn.IdFTP1().size(boxPath); });
+    return size;
+}
 
 int ConnectionForBackup::backupState() const { return m_conn.state().BackupState; }
 

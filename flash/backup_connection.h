@@ -41,6 +41,7 @@ public:
 
 private:
     void heard(const std::string& line);
+    void ftpStep(const std::function<void()>& step);
     void noteCount(const QString& text);
 
     BoxConnection& m_conn;

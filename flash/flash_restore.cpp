@@ -2,6 +2,7 @@
 
 #include "archive/tunzip.h"
 #include "flash/backup_window.h"
+#include "flash/dump_fit.h"
 #include "flash/flash_backup.h"
 #include "flash/restart_pause.h"
 #include "flash/restore_checks.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -49,7 +51,8 @@ constexpr int kFtpAttempts = 4; // an FTP step while re waits: the first try and
 
 // Everything the restore puts into the box's /tmp.
 const QStringList kBoxFiles = {QStringLiteral("/tmp/re"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/jimg"),
-                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc"), QStringLiteral("/tmp/tkdf")};
+                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc"), QStringLiteral("/tmp/tkdf"),
+                               QStringLiteral("/tmp/tkmtd")};
 
 // Ends the restore with "error while restore" and the reason behind it.
 class RestoreFailed : public Error {
@@ -93,6 +96,7 @@ void FlashRestore::run(const QString& archivePath)
         m_form.MyDlg(refused.text(), Question::Error, Question::Ok, 0, 16);
         return;
     }
+    m_checkNote.clear();
     if (m_form.MyDlg(m_form.GetStr(kTextReallyRestore) + ' ' + kDQ + name + kDQ + '?', Question::Confirmation,
                      Question::YesNo, 0, 64)
         != Question::ResultYes)
@@ -132,6 +136,8 @@ void FlashRestore::run(const QString& archivePath)
     m_conn.TempDirAndConnect(1);
     window.close();
 
+    if (!failure.isEmpty() && !m_checkNote.isEmpty() && m_re != Re::NotStarted)
+        failure += '\r' + m_checkNote;
     if (!failure.isEmpty()) {
         people().tell({unhandledErrorText(failure), true});
     } else if (finished) {
@@ -139,7 +145,7 @@ void FlashRestore::run(const QString& archivePath)
                                                             + m_form.GetStr(kTextVerifyErrors) + ')'
                                                       : QString();
         m_form.MyDlg(m_form.GetStr(kTextRestoreDone) + '\r' + verify + '\r' + m_form.GetStr(kTextRestarting) + '\r'
-                         + m_form.GetStr(kTextWaitForStart),
+                         + m_form.GetStr(kTextWaitForStart) + (m_checkNote.isEmpty() ? QString() : '\r' + m_checkNote),
                      Question::Information, Question::Ok, 0, 0);
     }
 }
@@ -166,6 +172,7 @@ void FlashRestore::restore(const QString& archivePath)
         m_conn.sendWebRequest(QStringLiteral("/cgi-bin/admin?command=standby"), 2000);
 
     state.VerifyErrors = 0;
+    requireDumpsFitTheFlash(archivePath);
 
     m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
     requireRoomInTmp();
@@ -273,32 +280,74 @@ qint64 FlashRestore::upload(const QString& local, const QString& boxPath)
     return size;
 }
 
+// Refuses the backup, before anything is uploaded, unless each dump entry is a plain file
+// that fits its partition on the box (no larger, a whole number of erase blocks): re finds a
+// root dump that does not fit only once the jffs2 partition has been rewritten. A box whose
+// partition table cannot be read is restored as before, re's own checks the only ones.
+void FlashRestore::requireDumpsFitTheFlash(const QString& archivePath)
+{
+    QString why = whyDumpEntriesAreNotPlainFiles(archivePath);
+    if (why.isEmpty()) {
+        m_conn.sendCommand(QStringLiteral("cat /proc/mtd > /tmp/tkmtd"));
+        std::optional<BoxFlash> flash;
+        try {
+            if (const std::optional<QStringList> answer = m_conn.fetchReplyFile(QStringLiteral("/tmp/tkmtd")))
+                flash = boxFlashInProcMtd(*answer);
+        } catch (const FtpError& error) {
+            m_form.TkDebug(QStringLiteral("restore: no /proc/mtd answer: ") + QString::fromUtf8(error.what()));
+        }
+        m_conn.sendCommand(QStringLiteral("rm -f /tmp/tkmtd"));
+        if (!flash) {
+            m_checkNote = QStringLiteral("The box's partition table (/proc/mtd) could not be read, so only the "
+                                         "restorer compared the dumps with the partitions.");
+            m_form.TkDebug(QStringLiteral("restore: ") + m_checkNote);
+            return;
+        }
+        const auto size = [this](const char* name) { return QFileInfo(m_conn.tempFile(QLatin1String(name))).size(); };
+        why = whyDumpDoesNotFit(QStringLiteral("jimg"), size("jimg"), flash->jffs, QStringLiteral("jffs2"));
+        if (why.isEmpty())
+            why = whyDumpDoesNotFit(QStringLiteral("cimg"), size("cimg"), flash->root, QStringLiteral("root"));
+    }
+    if (!why.isEmpty())
+        throw BackupRefused(QStringLiteral("The backup file ") + kDQ + QFileInfo(archivePath).fileName() + kDQ
+                            + QStringLiteral(" cannot be restored: ") + why
+                            + QStringLiteral(".\rNothing has been written to the box."));
+}
+
 // Refuses the backup, before anything is uploaded, unless the box's /tmp (its RAM) has room
-// for both dumps and the restorer: a root dump that does not fit is found only once the
-// jffs2 partition has been rewritten.
+// for what it holds at once: the larger dump (the jffs2 dump is removed before the root dump
+// comes), re, rb and the go-on signal (a copy of re). Files of the restore's own names that
+// an earlier run left there are removed first, so that their room counts. A /tmp whose df
+// tells no size (a ramfs: no line, or one of zeros) is not checked.
 void FlashRestore::requireRoomInTmp()
 {
-    const qint64 needed = QFileInfo(m_conn.tempFile(QStringLiteral("jimg"))).size()
-                          + QFileInfo(m_conn.tempFile(QStringLiteral("cimg"))).size() + QFile(QStringLiteral(":/box/RE")).size()
-                          + QFile(QStringLiteral(":/box/RB")).size();
+    const qint64 re = QFile(QStringLiteral(":/box/RE")).size();
+    const qint64 needed = std::max(QFileInfo(m_conn.tempFile(QStringLiteral("jimg"))).size(),
+                                   QFileInfo(m_conn.tempFile(QStringLiteral("cimg"))).size())
+                          + re + QFile(QStringLiteral(":/box/RB")).size() + re;
+    m_conn.sendCommand(QStringLiteral("rm -f /tmp/re /tmp/rb /tmp/jimg /tmp/cimg"));
     m_conn.sendCommand(QStringLiteral("df /tmp > /tmp/tkdf"));
-    std::optional<qint64> available;
+    TmpRoom room;
     try {
         if (const std::optional<QStringList> answer = m_conn.fetchReplyFile(QStringLiteral("/tmp/tkdf")))
-            available = availableBytesInDf(*answer);
+            room = tmpRoomInDf(*answer);
     } catch (const FtpError& error) {
         m_form.TkDebug(QStringLiteral("restore: no df answer: ") + QString::fromUtf8(error.what()));
     }
     m_conn.sendCommand(QStringLiteral("rm -f /tmp/tkdf"));
     const QString unchanged = QStringLiteral("\rNothing in the box's flash was changed.");
-    if (!available)
+    if (room.kind == TmpRoom::Untold) {
+        m_form.TkDebug(QStringLiteral("restore: df tells no size for /tmp; its room is not checked"));
+        return;
+    }
+    if (room.kind == TmpRoom::Unreadable)
         throw BackupRefused(QStringLiteral("The free room in the box's /tmp could not be read, so the backup is not "
                                            "restored.")
                             + unchanged);
-    if (*available < needed)
-        throw BackupRefused(QStringLiteral("The box's /tmp has room for %1 KB; restoring the backup needs %2 KB (both "
-                                           "dumps and the restorer).")
-                                .arg(*available / 1024)
+    if (room.availableBytes < needed)
+        throw BackupRefused(QStringLiteral("The box's /tmp has room for %1 KB; restoring the backup needs %2 KB (the "
+                                           "larger dump, the restorer with its go-on signal and the rebooter).")
+                                .arg(room.availableBytes / 1024)
                                 .arg((needed + 1023) / 1024)
                             + unchanged);
 }
@@ -308,28 +357,14 @@ void FlashRestore::requireRoomInTmp()
 // in again and the step tried again, as long as re still waits, before the restore fails.
 void FlashRestore::whileReWaits(const QString& doing, const std::function<void()>& step)
 {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            step();
-            return;
-        } catch (const FtpError& error) {
-            m_conn.state().ShowTransfer = false;
-            const QString why = doing + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
-            m_form.TkDebug(QStringLiteral("restore: ") + why);
-            failUnlessReRuns();
-            if (attempt == kFtpAttempts || !m_conn.TnCnx1().isOpen())
-                throw RestoreFailed(why);
-        }
-        try {
-            m_conn.IdFTP1().quit();
-        } catch (const std::exception&) {
-        }
-        try {
-            m_conn.FTPConnect();
-        } catch (const FtpError& error) {
-            m_form.TkDebug(QStringLiteral("restore: FTP login again: ") + QString::fromUtf8(error.what()));
-        }
-    }
+    m_conn.withFtpLoginAgain(step, kFtpAttempts, [&](const FtpError& error, bool last) {
+        m_conn.state().ShowTransfer = false;
+        const QString why = doing + QStringLiteral(" failed: ") + QString::fromUtf8(error.what());
+        m_form.TkDebug(QStringLiteral("restore: ") + why);
+        failUnlessReRuns();
+        if (last || !m_conn.TnCnx1().isOpen())
+            throw RestoreFailed(why);
+    });
 }
 
 // Waits while re is in the given phase. An error line of re, or the prompt coming back

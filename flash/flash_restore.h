@@ -37,6 +37,7 @@ private:
     void restore(const QString& archivePath);
     void unpack(const QString& archivePath);
     qint64 upload(const QString& local, const QString& boxPath);
+    void requireDumpsFitTheFlash(const QString& archivePath);
     void requireRoomInTmp();
     void whileReWaits(const QString& doing, const std::function<void()>& step);
     void awaitRe(int whilePhase);
@@ -63,6 +64,7 @@ private:
     bool m_jffsEraseFailed = false;
     bool m_rootEraseFailed = false;
     bool m_goOnGiven = false;
+    QString m_checkNote; // a check that could not be made, told at the end
 };
 
 } // namespace tk

@@ -290,7 +290,8 @@ std::optional<qint64> ImageFlash::tmpRoom()
         });
         m_conn.sendCommand(QStringLiteral("df /tmp"));
     }
-    std::optional<qint64> room = availableBytesInDf(answer);
+    const TmpRoom told = tmpRoomInDf(answer);
+    const std::optional<qint64> room = told.kind == TmpRoom::Known ? std::optional<qint64>(told.availableBytes) : std::nullopt;
     m_form.TkDebug(QStringLiteral("flash: room in /tmp: ") + (room ? QString::number(*room) : QStringLiteral("unknown")));
     return room;
 }

@@ -243,7 +243,7 @@ TEST_F(FlashRestoreE2E, ReFailingEndsWithItsOwnLineBeforeTheRootPartition)
     expectClosedDown();
 }
 
-// A box whose /tmp (its RAM) has no room for both dumps and the restorer is refused before
+// A box whose /tmp (its RAM) has no room for the root dump and the restorer is refused before
 // anything is uploaded: a root dump that did not fit would be found only once the jffs2
 // partition had been rewritten.
 TEST_F(FlashRestoreE2E, TooLittleRoomInTheBoxIsRefusedBeforeAnythingIsUploaded)
@@ -261,7 +261,7 @@ TEST_F(FlashRestoreE2E, TooLittleRoomInTheBoxIsRefusedBeforeAnythingIsUploaded)
          unchanged},
         {"room for the jffs2 dump, not for the root dump", "dd if=/dev/zero of=/tmp/filler bs=1M count=28 2>/dev/null",
          QStringLiteral("The box's /tmp has room for "),
-         QStringLiteral(" KB (both dumps and the restorer).") + unchanged},
+         QStringLiteral(" KB (the larger dump, the restorer with its go-on signal and the rebooter).") + unchanged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

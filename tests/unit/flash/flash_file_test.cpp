@@ -98,7 +98,7 @@ TEST(RestoreChecks, OnlyWholeDumpsOfAnUndamagedBackupMayBeRestored)
         if (cimg >= 0)
             write(dir.filePath(QStringLiteral("cimg")), QByteArray(cimg, 'c'));
     };
-    const UnpackOutcome clean{true, false};
+    const UnpackOutcome clean{true, false, {}};
     struct Case {
         const char* name;
         UnpackOutcome outcome;
@@ -107,13 +107,13 @@ TEST(RestoreChecks, OnlyWholeDumpsOfAnUndamagedBackupMayBeRestored)
     };
     const Case cases[] = {
         {"whole", clean, kJffsDumpSize, kRootDumpSize, ""},
-        {"read error", {false, true}, kJffsDumpSize, kRootDumpSize, "it could not be read to its end"},
-        {"reader reported a problem", {true, true}, kJffsDumpSize, kRootDumpSize, "it is damaged"},
+        {"read error", {false, true, {}}, kJffsDumpSize, kRootDumpSize, "it could not be read to its end"},
+        {"reader reported a problem", {true, true, {}}, kJffsDumpSize, kRootDumpSize, "it is damaged"},
         {"no jimg", clean, -1, kRootDumpSize, "it holds no jimg"},
         {"no cimg", clean, kJffsDumpSize, -1, "it holds no cimg"},
         {"empty cimg", clean, kJffsDumpSize, 0, "its cimg is empty"},
         {"empty jimg", clean, 0, kRootDumpSize, "its jimg is empty"},
-        // Partitions of other sizes: re compares each dump with the box's partition itself.
+        // Partitions of other sizes: the fit is checked against the box's own partitions apart.
         {"smaller partitions", clean, 0x20000, kRootDumpSize - 0x10000, ""},
         {"larger partitions", clean, 0x200000, 0x7E0000, ""},
     };
