@@ -113,7 +113,7 @@ TEST(RestoreChecks, OnlyWholeDumpsOfAnUndamagedBackupMayBeRestored)
         {"no cimg", clean, kJffsDumpSize, -1, "it holds no cimg"},
         {"empty cimg", clean, kJffsDumpSize, 0, "its cimg is empty"},
         {"empty jimg", clean, 0, kRootDumpSize, "its jimg is empty"},
-        // Partitions of other sizes: the fit is checked against the box's own partitions apart.
+        // Partitions of other sizes: whether a dump fits the box's own partition is checked elsewhere.
         {"smaller partitions", clean, 0x20000, kRootDumpSize - 0x10000, ""},
         {"larger partitions", clean, 0x200000, 0x7E0000, ""},
     };
