@@ -254,7 +254,7 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
     // percentage, and tar still runs.
     int count = 0;
     ignoringErrors([&] {
-        m_box.sendCommand(QStringLiteral("ls -1R > /tmp/totls; TOT=0; while read line; do TOT=$((TOT + 1)); "
+        m_box.sendCommand(QStringLiteral("ls -1R > /tmp/totls; TOT=0; while read line; do TOT=$(($TOT + 1)); "
                                          "done < /tmp/totls; echo $TOT > /tmp/totfi"));
         count = firstNumber(m_box.fetchReplyFile(QStringLiteral("/tmp/totfi"), 0, QStringLiteral("totfi"))).value_or(0);
     });
