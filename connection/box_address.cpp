@@ -84,7 +84,10 @@ QString webRequestCommand(const QString& user, const QString& password,
                               + "' is not an IPv4 address or host name");
     if (const QString problem = webLoginProblem(user, password); !problem.isEmpty())
         throw WebLoginError(problem.toStdString());
-    return "wget -O /dev/null " + shellQuote("http://" + user + ":" + password + "@" + address + path);
+    // The answer goes into a file of our own, never onto a device: older wgets remove their
+    // output file when the answer is an HTTP error or is cut short. The status is wget's.
+    return "wget -O " + WebAnswerFile + ' ' + shellQuote("http://" + user + ":" + password + "@" + address + path)
+           + "; tkweb=$?; rm -f " + WebAnswerFile + "; (exit $tkweb)";
 }
 
 } // namespace tk

@@ -17,9 +17,13 @@ bool isPlainBoxAddress(const QString& address);
 // the command line at a line end.
 QString webLoginProblem(const QString& user, const QString& password);
 
-// The wget command line that makes the box call its own web interface:
-// "wget -O /dev/null '<http://user:password@address path>'", user and
-// password as typed. Throws BoxAddressError for an address that is not
+// Where the box's wget puts the web interface's answer while a request runs.
+inline const QString WebAnswerFile = QStringLiteral("/tmp/tkweb");
+
+// The command line that makes the box call its own web interface:
+// "wget -O /tmp/tkweb '<http://user:password@address path>'; tkweb=$?; rm -f /tmp/tkweb;
+// (exit $tkweb)", user and password as typed: the answer file is removed again and the
+// line ends with wget's status. Throws BoxAddressError for an address that is not
 // plain, WebLoginError when webLoginProblem() finds one.
 QString webRequestCommand(const QString& user, const QString& password,
                           const QString& address, const QString& path);

@@ -9,7 +9,9 @@
 #include "multiboot/image_positions.h"
 #include "multiboot/multiboot_state.h"
 #include "multiboot/multiboot_view.h"
+#include "multiboot/tar_listing.h"
 #include "connection/box_connection.h"
+#include "connection/line_watch.h"
 #include "core/error_text.h"
 #include "shell/main_form.h"
 #include "shell/simple_wait_form.h"
@@ -220,7 +222,7 @@ void ImageBackup::backUp(int index, const QString& scratch, const QString& archi
     });
     // The tar does not stay on the device; then the person learns why there is no backup.
     removingTarOnFailure(m_box, scratch, [&] {
-        runTar(imageFolder(index), tarPath);
+        const TarListing listing = runTar(imageFolder(index), tarPath);
         const std::int32_t size = imageSizeField(m_box.IdFTP1().size(tarPath));
         s.ExpectedBytes = size;
 
@@ -234,6 +236,7 @@ void ImageBackup::backUp(int index, const QString& scratch, const QString& archi
         QFile::remove(tarFile);
         m_box.IdFTP1().get(tarPath, tarFile);
         s.ShowTransfer = false;
+        requireListedMembers(listing, tarFile);
 
         pack(index, tarFile, archive);
         window->hide();
@@ -242,7 +245,16 @@ void ImageBackup::backUp(int index, const QString& scratch, const QString& archi
     });
 }
 
-void ImageBackup::runTar(const QString& folder, const QString& tarPath)
+void requireListedMembers(const TarListing& listing, const QString& tarFile)
+{
+    QFile tar(tarFile);
+    if (!tar.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("the tar made on the box cannot be read on this computer"));
+    if (const QString problem = tarListingProblem(listing, readImageTar(tar)); !problem.isEmpty())
+        throw Error(problem);
+}
+
+TarListing ImageBackup::runTar(const QString& folder, const QString& tarPath)
 {
     RunState& s = m_box.state();
     QProgressBar* bar = m_form.WAITform->GA;
@@ -254,7 +266,7 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
     // percentage, and tar still runs.
     int count = 0;
     ignoringErrors([&] {
-        m_box.sendCommand(QStringLiteral("ls -1R > /tmp/totls; TOT=0; while read line; do TOT=$((TOT + 1)); "
+        m_box.sendCommand(QStringLiteral("ls -1R > /tmp/totls; TOT=0; while read line; do TOT=$(($TOT + 1)); "
                                          "done < /tmp/totls; echo $TOT > /tmp/totfi"));
         count = firstNumber(m_box.fetchReplyFile(QStringLiteral("/tmp/totfi"), 0, QStringLiteral("totfi"))).value_or(0);
     });
@@ -264,11 +276,15 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
     s.TarLinesExpected = count > 0 ? count - 150 : 0;
     s.TarLinesSeen = 0;
     s.TarPhase = 1;
+    // Every line tar prints is kept: each must name a member the tar then holds.
+    const QString tarCommand = withStatusInReplyFile(QStringLiteral("cd ") + shellQuote(folder)
+                                                     + QStringLiteral(" && tar -cvf ") + shellQuote(tarPath)
+                                                     + QStringLiteral(" ."));
+    TarListing listing(withStatusInReplyFile(QStringLiteral(" .")).toStdString());
+    const LineWatch watch(m_box.parser(), [&listing](const std::string& line) { listing.line(line); });
     ignoringErrors([&] {
         s.PromptSeen = false;
-        m_box.TelnetString(withStatusInReplyFile(QStringLiteral("cd ") + shellQuote(folder) + QStringLiteral(" && tar -cvf ")
-                                                 + shellQuote(tarPath) + QStringLiteral(" .")),
-                           true);
+        m_box.TelnetString(tarCommand, true);
         m_box.waitForBoxProgram([&] {
             if (const std::optional<int> p = tarPercent(s.TarLinesExpected, s.TarLinesSeen))
                 bar->setValue(*p);
@@ -278,6 +294,7 @@ void ImageBackup::runTar(const QString& folder, const QString& tarPath)
     s.TarPhase = 0;
     bar->setValue(100);
     requireSuccess(m_box, QStringLiteral("tar"));
+    return listing;
 }
 
 void ImageBackup::pack(int index, const QString& tarFile, const QString& archive)

@@ -2,6 +2,8 @@
 // An image folder's size, and its backup: the box's tar packs the folder on the device with
 // more free space, the tar is fetched and becomes the only entry of an image backup archive,
 // and is removed from the box again.
+#include "multiboot/tar_listing.h"
+
 #include <QString>
 
 #include <functional>
@@ -38,7 +40,8 @@ private:
     // From the tar on the box, in the new folder `scratch`, to the finished archive. A failure
     // removes that folder (unless the connection is lost) and propagates.
     void backUp(int index, const QString& scratch, const QString& archive);
-    void runTar(const QString& folder, const QString& tarPath);
+    // Runs tar in the folder; returns what it listed.
+    TarListing runTar(const QString& folder, const QString& tarPath);
     void pack(int index, const QString& tarFile, const QString& archive);
 
     TForm1& m_form;
@@ -56,6 +59,9 @@ inline const QString kScratchFolder = QStringLiteral("/tkbackup");
 void makeScratchFolder(BoxConnection& box, const QString& scratch);
 // Runs `work`; when it fails (a lost connection aside) the tar at tarPath is removed from the
 // box, with the tar's run-state fields idle, before the error goes on.
+// Fails (an Error with the reason) unless the downloaded tar holds exactly what tar listed
+// and tar said nothing else.
+void requireListedMembers(const TarListing& listing, const QString& tarFile);
 void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std::function<void()>& work);
 
 } // namespace tk::multiboot

@@ -21,7 +21,17 @@ void LoaderFiles::MountJffs2()
 
 void LoaderFiles::UMountJffs2()
 {
-    m_box.sendCommand(QStringLiteral("umount -f /tmp/jf && { df | grep -q /tmp/jf || rm -rf /tmp/jf; }"));
+    // Many receivers' umount is built without forced unmounts and answers -f with its usage:
+    // a plain umount follows. The folder goes only once nothing is mounted there.
+    m_box.sendCommand(QStringLiteral("umount -f /tmp/jf || umount /tmp/jf; df | grep -q /tmp/jf || rm -rf /tmp/jf"));
+    // Still mounted, the partition would make the next mount fail: the box is asked (the
+    // partition is the box's /var, never empty, so a folder with entries is the mount).
+    QStringList names;
+    ignoringErrors([&] { names = m_box.IdFTP1().nameList(kJffsMount); });
+    names.removeAll(QStringLiteral("."));
+    names.removeAll(QStringLiteral(".."));
+    if (!names.isEmpty())
+        throw Error(QStringLiteral("the flash partition of the box stays mounted at /tmp/jf: it could not be unmounted"));
 }
 
 void LoaderFiles::withJffs2(const std::function<void()>& work)

@@ -52,8 +52,10 @@ std::optional<QString> wgetErrorIn(const std::string& line)
 WebAnswer webAnswerOf(const QString& wgetError)
 {
     // Only an answer that broke off after the request went through counts as the box going
-    // down; an HTTP error, nothing listening, or anything else is a refusal.
-    for (const char* brokeOff : {"error getting response", "short read", "reset by peer", "connection closed"})
+    // down; an HTTP error, nothing listening, or anything else is a refusal. Older wgets say
+    // "no response from server" where newer ones say "error getting response".
+    for (const char* brokeOff :
+         {"error getting response", "no response from server", "short read", "reset by peer", "connection closed"})
         if (wgetError.contains(QLatin1String(brokeOff), Qt::CaseInsensitive))
             return WebAnswer::Restarting;
     return WebAnswer::Refused;

@@ -47,6 +47,7 @@ public:
     struct Options {
         std::string user = "root";
         std::string password = "quilpane";
+        std::string webPassword;         // not empty: the web interface's password instead
         bool refuseLogin = false;        // telnet answers "Login incorrect" to every login
         bool noPasswordPrompt = false;   // telnet logs in right after the user name
         Rechunk rechunk = Rechunk::None; // how the client receives the telnet stream

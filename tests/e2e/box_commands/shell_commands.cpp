@@ -111,9 +111,22 @@ private:
 
     void finish()
     {
-        if (!words_.empty())
+        if (!words_.empty()) {
             out_.commands.push_back(words_[0].text);
+            std::vector<std::string> words;
+            for (const Token& w : words_)
+                words.push_back(w.text);
+            out_.words.push_back(std::move(words));
+        }
         words_.clear();
+    }
+
+    void add(const ShellCommands& inner)
+    {
+        out_.commands.insert(out_.commands.end(), inner.commands.begin(), inner.commands.end());
+        out_.functions.insert(inner.functions.begin(), inner.functions.end());
+        out_.words.insert(out_.words.end(), inner.words.begin(), inner.words.end());
+        out_.arithmetic.insert(out_.arithmetic.end(), inner.arithmetic.begin(), inner.arithmetic.end());
     }
 
     static bool isAssignment(const std::string& w)
@@ -130,9 +143,7 @@ private:
     // The commands inside text (a $( ) or ` ` body).
     void nested(const std::string& text)
     {
-        ShellCommands inner = commandsOf(text);
-        out_.commands.insert(out_.commands.end(), inner.commands.begin(), inner.commands.end());
-        out_.functions.insert(inner.functions.begin(), inner.functions.end());
+        add(commandsOf(text));
     }
 
     // Skips a $(( )) or ${ } from its opening at i; returns the position after it.
@@ -151,13 +162,19 @@ private:
     // A $ at i inside a word: substitutions are parsed for their commands.
     size_t dollar(size_t i, std::string& word)
     {
-        if (s_.compare(i, 3, "$((") == 0)
-            return skipBalanced(i + 1, '(', ')');
+        if (s_.compare(i, 3, "$((") == 0) {
+            const size_t end = skipBalanced(i + 1, '(', ')');
+            if (end < i + 5 || s_.compare(end - 2, 2, "))") != 0)
+                throw std::runtime_error("$(( without its ))");
+            out_.arithmetic.push_back(s_.substr(i + 3, end - 2 - (i + 3)));
+            word += "$((...))";
+            return end;
+        }
         if (s_.compare(i, 2, "$(") == 0) {
             ShellCommands inner;
             Parser p(s_, inner);
             const size_t end = p.run(i + 2, true);
-            out_.commands.insert(out_.commands.end(), inner.commands.begin(), inner.commands.end());
+            add(inner);
             word += "$(...)";
             return end;
         }

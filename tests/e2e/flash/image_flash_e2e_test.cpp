@@ -194,6 +194,34 @@ TEST_F(ImageFlashAtPasswordE2E, TheWebRequestsAreRefusedWithTheReasonAndTheFlash
     expectClosedDown();
 }
 
+// The receivers' old wget removes its output file when the web interface refuses: the
+// standby request and the TV message never give it a device for that, so a wrong web
+// password leaves the box's /dev/null in place.
+class ImageFlashWrongWebPasswordE2E : public ImageFlashE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override
+    {
+        tk::FakeBox::Options o;
+        o.webPassword = "not-the-login";
+        return o;
+    }
+};
+
+TEST_F(ImageFlashWrongWebPasswordE2E, RefusedWebRequestsLeaveTheBoxsDevNullInPlace)
+{
+    ASSERT_EQ(box->run("echo > /etc/tksim/old_wget").status, 0);
+    form().StandByCheckBox->setChecked(true);
+    people.answers = {tk::Question::ResultYes};
+    dropOnFlashPage(form(), {image});
+    expectFlashed();
+    const std::vector<tk::WebRequest> web = box->webLog();
+    ASSERT_EQ(web.size(), 2u);
+    for (const tk::WebRequest& r : web)
+        EXPECT_TRUE(r.refused) << r.path;
+    EXPECT_TRUE(std::filesystem::is_character_file(box->path("/dev/null")));
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/tkweb")));
+}
+
 TEST_F(ImageFlashE2E, RefusedFilesNeverReachTheBox)
 {
     const QString tooLarge = work.filePath(QStringLiteral("large.img"));

@@ -438,6 +438,42 @@ TEST_F(ImageBackupE2E, AFailedTarIsToldWithoutTheFinishedMessageAndLeavesNoTar)
     EXPECT_EQ(program->connection().state().TarPhase, 0);
 }
 
+// Older tars leave members out and still end with status 0: names of 100 bytes or more, with
+// a warning, or a member listed as packed whose write failed. The tar must hold exactly what
+// tar listed, and tar may say nothing else: otherwise the backup is refused with the reason.
+TEST_F(ImageBackupE2E, ATarThatLeavesMembersOutIsRefusedWithTheReason)
+{
+    const std::string deep = kAlpha + "/usr/share/" + std::string(60, 'd') + "/" + std::string(40, 'e');
+    write(deep + "/file", "far down\n");
+    struct Case {
+        const char* oldTar;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"long", "tar on the box said: tar: Names longer than 100 chars not supported"},
+        {"drop bin/sh", "the tar made on the box lacks \"./bin/sh\", which tar listed as packed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldTar);
+        const auto before = treeOf(box->path(kAlpha));
+        ASSERT_EQ(box->run(std::string("echo '") + c.oldTar + "' > /etc/tksim/old_tar").status, 0);
+        people.told.clear();
+        people.asked.clear();
+
+        backUpAlpha();
+
+        ASSERT_EQ(people.told.size(), 1u);
+        EXPECT_TRUE(people.told[0].text.contains(QLatin1String(c.reason))) << people.told[0].text.toStdString();
+        EXPECT_EQ(messages().size(), 1); // the question before the backup, no finished message
+        EXPECT_FALSE(QFile::exists(archive));
+        EXPECT_FALSE(exists("/hdd/tkbackup"));
+        EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
+        EXPECT_EQ(treeOf(box->path(kAlpha)), before);
+        EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+        EXPECT_EQ(program->connection().state().TarPhase, 0);
+    }
+}
+
 TEST_F(ImageBackupE2E, TheBackupsScratchFolderIsMadeAfreshAndAFolderInItsWayKept)
 {
     write("/hdd/img/mine.txt", "mine\n");

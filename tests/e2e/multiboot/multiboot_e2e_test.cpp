@@ -340,6 +340,26 @@ TEST_F(MultibootE2E, AnInstallThatDoesNotReachTheBoxIsAnError)
     }
 }
 
+// The receivers' own umount is built without forced unmounts ("umount -f" gets its usage):
+// the scan still unmounts the jffs2 partition after each use and leaves nothing at /tmp/jf.
+TEST_F(MultibootE2E, AnUmountWithoutForceStillUnmountsThePartition)
+{
+    TK_REQUIRE_FAKEBOX();
+    FakeBox::Options o;
+    o.hddFreeKb = 60000;
+    o.hddImages = {"alpha"};
+    start(o);
+    ASSERT_EQ(box->run("echo > /etc/tksim/old_umount").status, 0);
+    putLoader("1.0\nalpha\nyes\nyes\n");
+
+    scan();
+
+    EXPECT_EQ(messages(), QStringList{});
+    EXPECT_EQ(imageList(), QStringList{"alpha"});
+    EXPECT_EQ(get("/var/etc/tkboot.cfg"), QByteArray("1.0\nalpha\nyes\nyes\n"));
+    expectBoxClean();
+}
+
 TEST_F(MultibootE2E, ADamagedConfigurationIsToldAndTheLoaderInstalledAnew)
 {
     TK_REQUIRE_FAKEBOX();

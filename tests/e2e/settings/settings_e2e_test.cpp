@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -328,6 +329,33 @@ TEST_F(SettingsE2E, TheReloadsCarryThePasswordAsTypedOrAreRefusedWithTheReason)
         }
         EXPECT_TRUE(form.PageControl1->isEnabled());
     }
+}
+
+// The receivers' old wget removes its output file when the web interface refuses: the
+// reloads never give it a device for that, so a wrong web password leaves /dev/null in place.
+TEST_F(SettingsE2E, RefusedReloadsLeaveTheBoxsDevNullInPlace)
+{
+    TK_REQUIRE_FAKEBOX();
+    FakeBox::Options options;
+    options.webPassword = "not-the-login";
+    start(options);
+    ASSERT_EQ(box->run("echo > /etc/tksim/old_wget").status, 0);
+    TForm1& form = program->form();
+    QTemporaryDir lists;
+    writeFile(lists.filePath("services"), "my services\n");
+    writeFile(lists.filePath("timer.epl"), "my timers\n");
+    chooseFolder(lists.path(), "services");
+    form.CB_Tlist1->setChecked(true);
+    form.SB_inviaSettings->click();
+
+    EXPECT_EQ(boxEnigma()["services"], "my services\n");
+    const std::vector<WebRequest> web = box->webLog();
+    ASSERT_EQ(web.size(), 3u);
+    for (const WebRequest& r : web)
+        EXPECT_TRUE(r.refused) << r.path;
+    EXPECT_TRUE(std::filesystem::is_character_file(box->path("/dev/null")));
+    EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/tkweb")));
+    EXPECT_TRUE(form.PageControl1->isEnabled());
 }
 
 TEST_F(SettingsE2E, ASlowReloadCreepsTheProgressAndTheSendEnds)

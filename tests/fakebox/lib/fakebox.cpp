@@ -83,6 +83,7 @@ std::vector<std::string> upCommand(const std::string& address, const FakeBox::Op
     std::vector<std::string> cmd{script(), "up", address, "--user", o.user, "--password", o.password,
                                  "--owner", std::to_string(getpid()), "--template", templateDir().string(),
                                  "--helper", helper()};
+    if (!o.webPassword.empty()) cmd.insert(cmd.end(), {"--web-password", o.webPassword});
     if (o.refuseLogin) cmd.push_back("--refuse-login");
     if (o.noPasswordPrompt) cmd.push_back("--no-password");
     if (const char* mode = rechunkName(o.rechunk)) cmd.insert(cmd.end(), {"--rechunk", mode});

@@ -297,12 +297,15 @@ TEST(BoxAddress, PlainAddressesOnly)
         EXPECT_FALSE(tk::isPlainBoxAddress(bad)) << bad;
 }
 
+// The answer goes into a file of the program's own, removed again, and wget's status ends the
+// line: older wgets remove their output file on an error, so it is never a device.
 TEST(WebRequest, OneQuotedWordWithTheLoginAsTyped)
 {
+    const QString after = QStringLiteral("; tkweb=$?; rm -f /tmp/tkweb; (exit $tkweb)");
     EXPECT_EQ(tk::webRequestCommand("root", "dreambox", "192.168.0.2", "/cgi-bin/admin?command=reboot"),
-              "wget -O /dev/null 'http://root:dreambox@192.168.0.2/cgi-bin/admin?command=reboot'");
+              "wget -O /tmp/tkweb 'http://root:dreambox@192.168.0.2/cgi-bin/admin?command=reboot'" + after);
     EXPECT_EQ(tk::webRequestCommand("ro ot", "a$b\"c'd e;f:h%41~+", "box", "/x?y='z'"),
-              "wget -O /dev/null 'http://ro ot:a$b\"c'\\''d e;f:h%41~+@box/x?y='\\''z'\\'''");
+              "wget -O /tmp/tkweb 'http://ro ot:a$b\"c'\\''d e;f:h%41~+@box/x?y='\\''z'\\'''" + after);
     EXPECT_THROW(tk::webRequestCommand("root", "pw", "box;reboot", "/"), tk::BoxAddressError);
 }
 

@@ -52,7 +52,15 @@ TEST(WebRequestStatus, WgetErrorLinesTellARefusalFromABoxGoingDown)
         const char* line;
         WebAnswer answer;
     };
+    // What the box's wget says, from the oldest receivers (0.60, 1.00) to the newest (1.35).
     const Case cases[] = {
+        {"wget: server returned error 401: HTTP/1.0 401 Unauthorized", WebAnswer::Refused},          // 0.60
+        {"wget: server returned error 404: HTTP/1.0 404 Not Found", WebAnswer::Refused},             // 0.60
+        {"wget: Unable to connect to remote host (10.0.0.2): Connection refused", WebAnswer::Refused}, // 0.60
+        {"wget: no response from server", WebAnswer::Restarting},                                     // 0.60, 1.00
+        {"wget: server returned error 401: HTTP/1.1 401 Unauthorized", WebAnswer::Refused},           // 1.00
+        {"wget: server returned error 500: HTTP/1.1 500 Internal Server Error", WebAnswer::Refused},  // 1.00
+        {"wget: Unable to connect to remote host (10.0.0.2): No route to host", WebAnswer::Refused},  // 1.00
         {"wget: server returned error: HTTP/1.0 401 Unauthorized", WebAnswer::Refused},
         {"wget: server returned error: HTTP/1.0 403 Forbidden", WebAnswer::Refused},
         {"wget: server returned error: HTTP/1.0 404 Not Found", WebAnswer::Refused},
