@@ -81,11 +81,14 @@ private:
 };
 
 // One command on the box: the old lists go, then the new ones move in from the staging folder.
+// The box's satellite list goes only when a new one takes its place: without one it cannot tune.
 QString replaceCommand(const QString& root, const QString& staging, bool satellites, const QStringList& enigmaNames)
 {
     const QString enigma = root + QStringLiteral("var/tuxbox/config/enigma");
-    QString command = QStringLiteral("rm -rf ") + root + QStringLiteral("var/etc/satellites.xml ") + enigma
-                      + QStringLiteral("/*bouquet* ") + enigma + QStringLiteral("/*service*");
+    QString command = QStringLiteral("rm -rf ");
+    if (satellites)
+        command += root + QStringLiteral("var/etc/satellites.xml ");
+    command += enigma + QStringLiteral("/*bouquet* ") + enigma + QStringLiteral("/*service*");
     if (satellites)
         command += QStringLiteral(" && mv ") + staging + u'/' + QLatin1String(kSatelliteList) + u' ' + root
                    + QStringLiteral("var/etc/");

@@ -241,8 +241,11 @@ TEST_F(SettingsE2E, SendReplacesTheListsAndAsksTheBoxToReloadThem)
 
     const Files boxBefore = boxEnigma();
     ASSERT_TRUE(boxBefore.count("bouquets") && boxBefore.count("userbouquet.6d38ad4d.radio"));
+    const QByteArray boxSatellites = filesIn(boxPath("/var/etc"))["satellites.xml"];
+    ASSERT_FALSE(boxSatellites.isEmpty());
 
-    // First without the timer list; a name that cannot travel in an FTP command is refused.
+    // First without the timer list and without a satellite list, which the box then keeps; a
+    // name that cannot travel in an FTP command is refused.
     writeFile(lists.filePath("userbouquet.\nx.tv"), "line break\n");
     form.CB_Tlist1->setChecked(false);
     form.SB_inviaSettings->click();
@@ -255,11 +258,11 @@ TEST_F(SettingsE2E, SendReplacesTheListsAndAsksTheBoxToReloadThem)
     for (const char* gone : {"bouquets", "userbouquet.6d38ad4d.radio", "userbouquet.6d38ad4c.tv.bak",
                              "userbouquet.abc.tv.bak", "userbouquet.\nx.tv"})
         EXPECT_FALSE(enigma.count(gone)) << gone;
-    EXPECT_FALSE(QFile::exists(boxPath("/var/etc/satellites.xml")));
+    EXPECT_EQ(filesIn(boxPath("/var/etc"))["satellites.xml"], boxSatellites);
     EXPECT_EQ(requestedReloads(), (std::vector<std::string>{"/cgi-bin/reloadSettings", "/cgi-bin/reloadUserBouquets"}));
     const QStringList messages = program->messages();
     ASSERT_EQ(messages.size(), 3) << messages.join('|').toStdString();
-    EXPECT_EQ(messages[0], form.GetStr(135));  // the folder has no satellite list
+    EXPECT_EQ(messages[0], form.GetStr(135));  // the folder has no satellite list; the box keeps its own
     EXPECT_TRUE(messages[1].startsWith("File not sent")) << messages[1].toStdString();
     EXPECT_EQ(messages[2], form.GetStr(115));
     EXPECT_EQ(form.WAITform->GA->value(), 100);
