@@ -546,24 +546,24 @@ TEST_F(SettingsE2E, ASendCutOffMidwayTellsWhatTheBoxHolds)
         const char* name;
         const char* heard;    // the box goes when the program hears this line for the nth time
         int nth;              // (a marker tag: its status line)
-        const char* holdMv;   // or when the replacing command's move is held
+        bool holdMv;          // or when the replacing command's move is held
         const char* webHold;  // or when this web request arrives (and is held)
         const char* telnetCut; // or the command channel drops behind the line holding this, once
                                // the uploads have begun
         Holds holds;
         const char* notConfirmed;
     } cuts[] = {
-        {"during the login", "Password", 1, nullptr, nullptr, nullptr, Old, ""},
-        {"while the replacing command moves the lists", nullptr, 0, "yes", nullptr, nullptr, Unknown, ""},
-        {"right after the replacement's status", "TK_SETTINGS_STATUS=", 2, nullptr, nullptr, nullptr, New,
+        {"during the login", "Password", 1, false, nullptr, nullptr, Old, ""},
+        {"while the replacing command moves the lists", nullptr, 0, true, nullptr, nullptr, Unknown, ""},
+        {"right after the replacement's status", "TK_SETTINGS_STATUS=", 2, false, nullptr, nullptr, New,
          "reloadSettings, reloadUserBouquets, reloadTimerList"},
-        {"between the replacement's status and its prompt", nullptr, 0, nullptr, nullptr, "TK_SETTINGS_STATUS=0",
+        {"between the replacement's status and its prompt", nullptr, 0, false, nullptr, "TK_SETTINGS_STATUS=0",
          New, "reloadSettings, reloadUserBouquets, reloadTimerList"},
-        {"during the settings reload", nullptr, 0, nullptr, "reloadSettings", nullptr, New,
+        {"during the settings reload", nullptr, 0, false, "reloadSettings", nullptr, New,
          "reloadSettings, reloadUserBouquets, reloadTimerList"},
-        {"during the bouquet reload", nullptr, 0, nullptr, "reloadUserBouquets", nullptr, New,
+        {"during the bouquet reload", nullptr, 0, false, "reloadUserBouquets", nullptr, New,
          "reloadUserBouquets, reloadTimerList"},
-        {"during the timer reload", nullptr, 0, nullptr, "reloadTimerList", nullptr, New, "reloadTimerList"},
+        {"during the timer reload", nullptr, 0, false, "reloadTimerList", nullptr, New, "reloadTimerList"},
     };
     for (const Cut& cut : cuts) {
         SCOPED_TRACE(cut.name);
@@ -584,7 +584,7 @@ TEST_F(SettingsE2E, ASendCutOffMidwayTellsWhatTheBoxHolds)
         const Files enigmaBefore = boxEnigma();
         const Files etcBefore = filesIn(boxPath("/var/etc"));
         if (cut.holdMv)
-            writeFile(boxPath("/etc/tksim/hold_mv"), cut.holdMv);
+            writeFile(boxPath("/etc/tksim/hold_mv"), "on");
         if (cut.webHold)
             writeFile(boxPath("/etc/tksim/web_hold"), cut.webHold);
 
