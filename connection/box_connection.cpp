@@ -183,6 +183,7 @@ int BoxConnection::TELNETConnect()
     m_host.TkDebug("telnet connect to " + address);
     m_telnet.connectToHost(address, 23);
     const qint64 start = m_elapsedMs();
+    bool lost = false;
     for (;;) {
         pass(kPromptPassMs);
         if (!m_state.LoggingIn)
@@ -191,6 +192,7 @@ int BoxConnection::TELNETConnect()
             if (m_telnet.lastError() == QAbstractSocket::HostNotFoundError)
                 throw TelnetError("telnet connect to '" + address.toStdString() + "': "
                                   + m_telnet.errorString().toStdString());
+            lost = true;
             break; // nothing more can come on a closed channel
         }
         if (m_elapsedMs() - start >= kLoginWaitMs)
@@ -198,7 +200,10 @@ int BoxConnection::TELNETConnect()
     }
     if (m_state.LoggedIn)
         return 0;
-    return m_state.LoginStep == 1 ? 1 : 2;
+    if (m_state.LoginStep == 1)
+        return 1;
+    // A box that has asked for the login and then goes away has refused nothing.
+    return lost ? 3 : 2;
 }
 
 bool BoxConnection::FTPConnect()
@@ -231,10 +236,16 @@ bool BoxConnection::TempDirAndConnect(int mode)
             return true;
         }
         QString msg = m_host.GetStr(31) + " " + m_host.boxAddress() + "\r";
-        if (result == 2)
-            msg += m_host.GetStr(32) + "\r";
-        msg += m_host.GetStr(34);
-        m_host.TkDebug(result == 1 ? "telnet: no login prompt" : "telnet: login refused or unfinished");
+        if (result == 3) {
+            msg += m_host.GetStr(33) + "\rNothing was changed on the box.";
+        } else {
+            if (result == 2)
+                msg += m_host.GetStr(32) + "\r";
+            msg += m_host.GetStr(34);
+        }
+        m_host.TkDebug(result == 1   ? "telnet: no login prompt"
+                       : result == 2 ? "telnet: login refused or unfinished"
+                                     : "telnet: connection closed during the login");
         m_host.MyDlg(msg, 1, 4, 0, 16);
         return false;
     }

@@ -61,7 +61,8 @@ public:
     bool TempDirAndConnect(int mode);
     // From mode 0 until mode 1.
     bool inOperation() const { return m_inOperation; }
-    // Telnet login: 0 logged in, 1 no login prompt, 2 refused or unfinished.
+    // Telnet login: 0 logged in, 1 no login prompt, 2 refused or unfinished, 3 the box closed
+    // the connection after its login prompt.
     int TELNETConnect();
     // FTP login; true once the connected event has been seen.
     bool FTPConnect();

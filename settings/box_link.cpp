@@ -35,7 +35,14 @@ int BoxConnectionLink::commandStatus(const QString& line)
         if (status < 0)
             status = markerStatusIn(heard, kStatusTag).value_or(-1);
     });
-    m_connection.sendCommand(withMarker(line, kStatusTag));
+    try {
+        m_connection.sendCommand(withMarker(line, kStatusTag));
+    } catch (const ConnectionLost&) {
+        // A status heard means the command has ended; only the prompt behind it was lost, and
+        // the next command finds the connection gone.
+        if (status < 0)
+            throw;
+    }
     return status;
 }
 

@@ -81,11 +81,14 @@ private:
 };
 
 // One command on the box: the old lists go, then the new ones move in from the staging folder.
+// The box's satellite list goes only when a new one takes its place: without one it cannot tune.
 QString replaceCommand(const QString& root, const QString& staging, bool satellites, const QStringList& enigmaNames)
 {
     const QString enigma = root + QStringLiteral("var/tuxbox/config/enigma");
-    QString command = QStringLiteral("rm -rf ") + root + QStringLiteral("var/etc/satellites.xml ") + enigma
-                      + QStringLiteral("/*bouquet* ") + enigma + QStringLiteral("/*service*");
+    QString command = QStringLiteral("rm -rf ");
+    if (satellites)
+        command += root + QStringLiteral("var/etc/satellites.xml ");
+    command += enigma + QStringLiteral("/*bouquet* ") + enigma + QStringLiteral("/*service*");
     if (satellites)
         command += QStringLiteral(" && mv ") + staging + u'/' + QLatin1String(kSatelliteList) + u' ' + root
                    + QStringLiteral("var/etc/");
@@ -183,21 +186,39 @@ bool RESTORE_SETTINGS(SettingsBoxLink& link, SettingsHost& host, const QString& 
                                    "It may hold only part of its old or new settings: send them again.")
                         .arg(replaced));
     }
-    staging.done();
 
-    host.setStatus(QStringLiteral("reloadSettings"));
-    const int beforeReload = p.value();
-    link.webRequest(QStringLiteral("/cgi-bin/reloadSettings"), [&](qint64 waitedMs) {
-        const int now = sendWhileReloading(beforeReload, waitedMs);
-        if (now != p.value())
-            p.set(now);
-    });
-    host.setStatus(QStringLiteral("reloadUserBouquets"));
-    link.webRequest(QStringLiteral("/cgi-bin/reloadUserBouquets"), {});
-    p.set(sendAfterBouquetReload(p.value()));
-    if (withTimer) {
-        host.setStatus(QStringLiteral("reloadTimerList"));
-        link.webRequest(QStringLiteral("/cgi-bin/reloadTimerList"), {});
+    // The box holds the new lists now; what breaks off from here leaves reloads undone, which
+    // a restart of the box makes up for. A reload counts once its request has come back.
+    QStringList unconfirmed{QStringLiteral("reloadSettings"), QStringLiteral("reloadUserBouquets")};
+    if (withTimer)
+        unconfirmed << QStringLiteral("reloadTimerList");
+    try {
+        staging.done();
+
+        host.setStatus(QStringLiteral("reloadSettings"));
+        const int beforeReload = p.value();
+        link.webRequest(QStringLiteral("/cgi-bin/reloadSettings"), [&](qint64 waitedMs) {
+            const int now = sendWhileReloading(beforeReload, waitedMs);
+            if (now != p.value())
+                p.set(now);
+        });
+        unconfirmed.removeFirst();
+        host.setStatus(QStringLiteral("reloadUserBouquets"));
+        link.webRequest(QStringLiteral("/cgi-bin/reloadUserBouquets"), {});
+        unconfirmed.removeFirst();
+        p.set(sendAfterBouquetReload(p.value()));
+        if (withTimer) {
+            host.setStatus(QStringLiteral("reloadTimerList"));
+            link.webRequest(QStringLiteral("/cgi-bin/reloadTimerList"), {});
+            unconfirmed.removeFirst();
+        }
+    } catch (const std::exception& error) {
+        QString why = QString::fromUtf8(error.what());
+        if (!why.endsWith(u'.'))
+            why += u'.';
+        throw SentButNotLoaded(QStringLiteral("The new settings are on the box, but it may not have loaded them: ") + why
+                               + QStringLiteral("\rNot confirmed: ") + unconfirmed.join(QStringLiteral(", "))
+                               + QStringLiteral(". Restart the box to load them."));
     }
 
     p.set(kDone);

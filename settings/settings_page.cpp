@@ -152,6 +152,11 @@ void SettingsPage::SB_inviaSettingsClick()
             if (RESTORE_SETTINGS(m_link, *this, m_form.SettingsDir, QStringLiteral("/"), m_form.CB_Tlist1->isChecked()))
                 MyDlg(GetStr(115), kInformation, kButtonOk, 0, kBeepDefault);
         }
+    } catch (const SentButNotLoaded&) {
+        // Its text says what the box holds and what is left to do.
+        closeWaitWindow();
+        m_link.disconnect();
+        throw;
     } catch (const std::exception& e) {
         closeWaitWindow();
         m_link.disconnect();

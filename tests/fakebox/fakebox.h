@@ -42,7 +42,9 @@ class TmpWatcher;
 
 class FakeBox {
 public:
-    enum class Rechunk { None, Split, Join, Bytes };
+    // How the client receives the telnet stream; every mode but None passes it through a proxy
+    // (Pass: unchanged), which can cut the connection behind a line (/etc/tksim/telnet_cut).
+    enum class Rechunk { None, Pass, Split, Join, Bytes };
 
     struct Options {
         std::string user = "root";
@@ -117,7 +119,8 @@ public:
                   std::chrono::seconds timeout = std::chrono::seconds(60)) const;
 
     std::vector<WebRequest> webLog() const;
-    // Lines of the box's event log: "up", "restart", "standby", "die", "hangup".
+    // Lines of the box's event log: "up", "restart", "standby", "die", "hangup", and what the
+    // test switches log ("mv held", "telnet cut").
     std::vector<std::string> eventLog() const;
     // Waits until the event log holds `event` (true) or the time is up (false).
     bool waitForEvent(const std::string& event, std::chrono::milliseconds timeout) const;

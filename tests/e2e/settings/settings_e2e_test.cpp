@@ -3,6 +3,10 @@
 #include "fakebox/fakebox.h"
 #include "program_fixture.h"
 
+#include "connection/box_connection.h"
+#include "connection/box_marker.h"
+#include "connection/line_watch.h"
+#include "shell/session/box_session.h"
 #include "shell/wait_form.h"
 
 #include <QCheckBox>
@@ -21,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -242,8 +247,11 @@ TEST_F(SettingsE2E, SendReplacesTheListsAndAsksTheBoxToReloadThem)
 
     const Files boxBefore = boxEnigma();
     ASSERT_TRUE(boxBefore.count("bouquets") && boxBefore.count("userbouquet.6d38ad4d.radio"));
+    const QByteArray boxSatellites = filesIn(boxPath("/var/etc"))["satellites.xml"];
+    ASSERT_FALSE(boxSatellites.isEmpty());
 
-    // First without the timer list; a name that cannot travel in an FTP command is refused.
+    // First without the timer list and without a satellite list, which the box then keeps; a
+    // name that cannot travel in an FTP command is refused.
     writeFile(lists.filePath("userbouquet.\nx.tv"), "line break\n");
     form.CB_Tlist1->setChecked(false);
     form.SB_inviaSettings->click();
@@ -256,11 +264,11 @@ TEST_F(SettingsE2E, SendReplacesTheListsAndAsksTheBoxToReloadThem)
     for (const char* gone : {"bouquets", "userbouquet.6d38ad4d.radio", "userbouquet.6d38ad4c.tv.bak",
                              "userbouquet.abc.tv.bak", "userbouquet.\nx.tv"})
         EXPECT_FALSE(enigma.count(gone)) << gone;
-    EXPECT_FALSE(QFile::exists(boxPath("/var/etc/satellites.xml")));
+    EXPECT_EQ(filesIn(boxPath("/var/etc"))["satellites.xml"], boxSatellites);
     EXPECT_EQ(requestedReloads(), (std::vector<std::string>{"/cgi-bin/reloadSettings", "/cgi-bin/reloadUserBouquets"}));
     const QStringList messages = program->messages();
     ASSERT_EQ(messages.size(), 3) << messages.join('|').toStdString();
-    EXPECT_EQ(messages[0], form.GetStr(135));  // the folder has no satellite list
+    EXPECT_EQ(messages[0], form.GetStr(135));  // the folder has no satellite list; the box keeps its own
     EXPECT_TRUE(messages[1].startsWith("File not sent")) << messages[1].toStdString();
     EXPECT_EQ(messages[2], form.GetStr(115));
     EXPECT_EQ(form.WAITform->GA->value(), 100);
@@ -552,6 +560,138 @@ TEST_F(SettingsE2E, ASendThatBreaksOffBeforeEveryFileArrivedLeavesTheBoxAsItWas)
         }
         EXPECT_TRUE(form.PageControl1->isEnabled());
         EXPECT_FALSE(form.WAITform->isVisible());
+    }
+}
+
+// A send the box is cut off from at a defined point: the user is told what the box holds then.
+// Every cut waits for its point (a line heard, a move or a web request the box holds), never
+// for a time.
+TEST_F(SettingsE2E, ASendCutOffMidwayTellsWhatTheBoxHolds)
+{
+    TK_REQUIRE_FAKEBOX();
+    enum Holds { Old, Unknown, New };
+    struct Cut {
+        const char* name;
+        const char* heard;    // the box goes when the program hears this line for the nth time
+        int nth;              // (a marker tag: its status line)
+        bool holdMv;          // or when the replacing command's move is held
+        const char* webHold;  // or when this web request arrives (and is held)
+        const char* telnetCut; // or the command channel drops behind the line holding this, once
+                               // the uploads have begun
+        Holds holds;
+        const char* notConfirmed;
+    } cuts[] = {
+        {"during the login", "Password", 1, false, nullptr, nullptr, Old, ""},
+        {"while the replacing command moves the lists", nullptr, 0, true, nullptr, nullptr, Unknown, ""},
+        {"right after the replacement's status", "TK_SETTINGS_STATUS=", 2, false, nullptr, nullptr, New,
+         "reloadSettings, reloadUserBouquets, reloadTimerList"},
+        {"between the replacement's status and its prompt", nullptr, 0, false, nullptr, "TK_SETTINGS_STATUS=0",
+         New, "reloadSettings, reloadUserBouquets, reloadTimerList"},
+        {"during the settings reload", nullptr, 0, false, "reloadSettings", nullptr, New,
+         "reloadSettings, reloadUserBouquets, reloadTimerList"},
+        {"during the bouquet reload", nullptr, 0, false, "reloadUserBouquets", nullptr, New,
+         "reloadUserBouquets, reloadTimerList"},
+        {"during the timer reload", nullptr, 0, false, "reloadTimerList", nullptr, New, "reloadTimerList"},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        program.reset();
+        FakeBox::Options options;
+        if (cut.telnetCut)
+            options.rechunk = FakeBox::Rechunk::Pass;
+        start(options);
+        TForm1& form = program->form();
+        QTemporaryDir lists;
+        writeFile(lists.filePath("satellites.xml"), "<satellites/>\n");
+        writeFile(lists.filePath("userbouquet.abc.tv"), "#NAME mine\n");
+        writeFile(lists.filePath("services"), "my services\n");
+        writeFile(lists.filePath("timer.epl"), "my timers\n");
+        chooseFolder(lists.path(), "services");
+        program->people.asked.clear();
+        form.CB_Tlist1->setChecked(true);
+        const Files enigmaBefore = boxEnigma();
+        const Files etcBefore = filesIn(boxPath("/var/etc"));
+        if (cut.holdMv)
+            writeFile(boxPath("/etc/tksim/hold_mv"), "on");
+        if (cut.webHold)
+            writeFile(boxPath("/etc/tksim/web_hold"), cut.webHold);
+
+        bool died = false;
+        const auto dieOnce = [&] {
+            if (!died) {
+                died = true;
+                box->die();
+            }
+        };
+        const std::string heard = cut.heard ? cut.heard : "";
+        const bool heardIsMarker = heard.rfind("TK_", 0) == 0;
+        int timesHeard = 0;
+        const LineWatch watch(boxSessionOf(form).connection().parser(), [&](const std::string& line) {
+            if (!heard.empty()
+                && (heardIsMarker ? markerStatusIn(line, heard).has_value() : line.find(heard) != std::string::npos)
+                && ++timesHeard == cut.nth)
+                dieOnce();
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (cut.holdMv) {
+                const std::vector<std::string> events = box->eventLog();
+                if (std::find(events.begin(), events.end(), "mv held") != events.end())
+                    dieOnce();
+            }
+            if (cut.webHold)
+                for (const WebRequest& r : box->webLog())
+                    if (r.path == std::string("/cgi-bin/") + cut.webHold)
+                        dieOnce();
+        });
+        poll.start(10);
+        // The staging folder's status has come by then: the next one is the replacement's.
+        QObject::connect(form.WAITform->GA, &QProgressBar::valueChanged, [&] {
+            if (cut.telnetCut && form.WAITform->LBL1->text() == "Settings FTP")
+                writeFile(boxPath("/etc/tksim/telnet_cut"), cut.telnetCut);
+        });
+        form.SB_inviaSettings->click();
+        poll.stop();
+
+        if (cut.telnetCut) {
+            const std::vector<std::string> events = box->eventLog();
+            ASSERT_NE(std::find(events.begin(), events.end(), "telnet cut"), events.end());
+        } else {
+            ASSERT_TRUE(died);
+        }
+        EXPECT_FALSE(program->messages().contains(form.GetStr(115)));
+        EXPECT_TRUE(form.PageControl1->isEnabled());
+        EXPECT_FALSE(form.WAITform->isVisible());
+        const Files enigma = boxEnigma();
+        const Files etc = filesIn(boxPath("/var/etc"));
+        switch (cut.holds) {
+        case Old:
+            EXPECT_EQ(enigma, enigmaBefore);
+            EXPECT_EQ(etc, etcBefore);
+            EXPECT_TRUE(program->people.told.isEmpty());
+            EXPECT_EQ(program->messages().join('|').toStdString(),
+                      (form.GetStr(31) + " " + form.IP->text() + "\r" + form.GetStr(33)
+                       + "\rNothing was changed on the box.").toStdString());
+            break;
+        case Unknown:
+            ASSERT_EQ(program->people.told.size(), 1) << program->messages().join('|').toStdString();
+            EXPECT_EQ(program->people.told[0].text.toStdString(),
+                      "Settings not sent: connection to the box lost\r"
+                      "The box may hold only part of its old or new settings: send them again.");
+            break;
+        case New:
+            EXPECT_EQ(enigma.at("userbouquet.abc.tv"), "#NAME mine\n");
+            EXPECT_EQ(enigma.at("services"), "my services\n");
+            EXPECT_EQ(enigma.at("timer.epl"), "my timers\n");
+            EXPECT_FALSE(enigma.count("bouquets"));
+            EXPECT_EQ(etc.at("satellites.xml"), "<satellites/>\n");
+            ASSERT_EQ(program->people.told.size(), 1) << program->messages().join('|').toStdString();
+            EXPECT_EQ(program->people.told[0].text.toStdString(),
+                      std::string("The new settings are on the box, but it may not have loaded them: connection to "
+                                  "the box lost.\rNot confirmed: ")
+                          + cut.notConfirmed + ". Restart the box to load them.");
+            break;
+        }
     }
 }
 

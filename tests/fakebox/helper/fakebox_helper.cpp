@@ -3,7 +3,7 @@
 //   fakebox-helper pattern SEED SIZE FILE
 //       writes SIZE bytes of deterministic pseudo-random content (the same SEED gives the
 //       same bytes), used for the flash partition images.
-//   fakebox-helper proxy LISTEN_ADDR LISTEN_PORT TARGET_ADDR TARGET_PORT MODE [IDLE_SECONDS]
+//   fakebox-helper proxy LISTEN_ADDR LISTEN_PORT TARGET_ADDR TARGET_PORT MODE [IDLE_SECONDS [BOX_ROOT]]
 //       forwards TCP connections to TARGET. The client's bytes pass unchanged; the server's
 //       bytes reach the client re-chunked by MODE:
 //         pass   as received
@@ -11,7 +11,10 @@
 //         join   everything received within 200 ms sent as one chunk
 //         bytes  one byte per send
 //       With IDLE_SECONDS > 0 a connection whose client stayed silent that long gets
-//       "421" and is closed (an FTP server's idle timeout).
+//       "421" and is closed (an FTP server's idle timeout). With BOX_ROOT, a text written into
+//       BOX_ROOT/etc/tksim/telnet_cut drops the connection right after the first line from the
+//       server that holds it ("telnet cut" in the box's event log): the client gets that line,
+//       nothing behind it.
 //   fakebox-helper loop IMAGE NODE [OFFSET SIZE]
 //       attaches IMAGE (or SIZE bytes of it from byte OFFSET) to a free loop device that
 //       detaches itself on its last close, makes NODE a block device node of it and holds it
@@ -124,6 +127,7 @@ struct Link {
     Clock::time_point nextSend = Clock::now();
     Clock::time_point lastClientByte = Clock::now();
     Clock::time_point joinDeadline{};
+    std::string lineSent; // the server's line being sent, up to the last piece
     bool serverClosed = false;
     bool dead = false;
 
@@ -139,8 +143,42 @@ std::chrono::milliseconds gapOf(tk::fakebox::RechunkMode mode)
     }
 }
 
+// The text of BOX_ROOT/etc/tksim/telnet_cut; empty when there is none.
+std::string cutText(const std::string& boxRoot)
+{
+    if (boxRoot.empty())
+        return {};
+    std::FILE* f = std::fopen((boxRoot + "/etc/tksim/telnet_cut").c_str(), "rb");
+    if (!f)
+        return {};
+    char text[256];
+    const std::size_t n = std::fread(text, 1, sizeof text, f);
+    std::fclose(f);
+    std::string cut(text, n);
+    while (!cut.empty() && (cut.back() == '\n' || cut.back() == '\r'))
+        cut.pop_back();
+    return cut;
+}
+
+// The piece cut behind the first line end that completes a line holding `cut`; true when it
+// was cut there.
+bool cutBehindLine(std::string& lineSent, std::string& piece, const std::string& cut)
+{
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+        lineSent.push_back(piece[i]);
+        if (piece[i] != '\n')
+            continue;
+        if (!cut.empty() && lineSent.find(cut) != std::string::npos) {
+            piece.resize(i + 1);
+            return true;
+        }
+        lineSent.clear();
+    }
+    return false;
+}
+
 int runProxy(const char* listenAddr, int listenPort, const char* targetAddr, int targetPort,
-             tk::fakebox::RechunkMode mode, int idleSeconds)
+             tk::fakebox::RechunkMode mode, int idleSeconds, const std::string& boxRoot)
 {
     signal(SIGPIPE, SIG_IGN);
     int listener = listenOn(listenAddr, listenPort);
@@ -217,9 +255,18 @@ int runProxy(const char* listenAddr, int listenPort, const char* targetAddr, int
                 l.joinDeadline = {};
             }
             while (!l.pieces.empty() && now >= l.nextSend && !l.dead) {
+                const bool cut = cutBehindLine(l.lineSent, l.pieces.front(), cutText(boxRoot));
                 if (!sendAll(l.client, l.pieces.front()))
                     l.dead = true;
                 l.pieces.pop_front();
+                if (cut) {
+                    l.dead = true;
+                    if (std::FILE* log = std::fopen((boxRoot + "/etc/tksim/log/event.log").c_str(), "a")) {
+                        std::fputs("telnet cut\n", log);
+                        std::fclose(log);
+                    }
+                    break;
+                }
                 if (gap.count() > 0) {
                     l.nextSend = now + gap;
                     break;
@@ -292,15 +339,15 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 4 && args[0] == "pattern")
         return writePattern(args[1], std::strtoll(args[2].c_str(), nullptr, 0), args[3].c_str());
-    if ((args.size() == 6 || args.size() == 7) && args[0] == "proxy") {
+    if (args.size() >= 6 && args.size() <= 8 && args[0] == "proxy") {
         tk::fakebox::RechunkMode mode;
         if (!tk::fakebox::parseRechunkMode(args[5], mode)) {
             std::fprintf(stderr, "fakebox-helper: unknown mode %s\n", args[5].c_str());
             return 2;
         }
-        int idle = args.size() == 7 ? std::atoi(args[6].c_str()) : 0;
+        int idle = args.size() >= 7 ? std::atoi(args[6].c_str()) : 0;
         return runProxy(args[1].c_str(), std::atoi(args[2].c_str()), args[3].c_str(),
-                        std::atoi(args[4].c_str()), mode, idle);
+                        std::atoi(args[4].c_str()), mode, idle, args.size() == 8 ? args[7] : std::string());
     }
     if ((args.size() == 3 || args.size() == 5) && args[0] == "loop") {
         const bool part = args.size() == 5;
@@ -310,6 +357,6 @@ int main(int argc, char** argv)
     std::fprintf(stderr,
                  "usage: fakebox-helper pattern SEED SIZE FILE\n"
                  "       fakebox-helper loop IMAGE NODE [OFFSET SIZE]\n"
-                 "       fakebox-helper proxy LADDR LPORT TADDR TPORT pass|split|join|bytes [IDLE_S]\n");
+                 "       fakebox-helper proxy LADDR LPORT TADDR TPORT pass|split|join|bytes [IDLE_S [BOX_ROOT]]\n");
     return 2;
 }

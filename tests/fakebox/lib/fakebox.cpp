@@ -70,6 +70,7 @@ std::vector<std::string> splitTabs(const std::string& line)
 const char* rechunkName(FakeBox::Rechunk mode)
 {
     switch (mode) {
+    case FakeBox::Rechunk::Pass: return "pass";
     case FakeBox::Rechunk::Split: return "split";
     case FakeBox::Rechunk::Join: return "join";
     case FakeBox::Rechunk::Bytes: return "bytes";
