@@ -329,6 +329,9 @@ private:
         }
         encoder.finish(out_);
         drain(true, dataStart);
+        // The first pass's bytes that went to the archive may reach further: the archive ends
+        // where this pass ends.
+        archive_.truncate();
     }
 
     // The entry did not shrink: its bytes are written right after the name, and the shrunk

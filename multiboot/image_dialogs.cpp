@@ -29,11 +29,17 @@ QString askImageName(TForm1& form, int caption, const QString& initial,
     w->ImageNameEdit->setText(CheckString(initial));
     w->ImageNameEdit->show();
     w->ImageNameOkButton->show();
+    // Escape cancels, as the close box does; the USB stick's layout question keeps its OK only.
+    w->escapeCloses = true;
     QString name;
     do {
-        w->ShowModal();
+        if (w->ShowModal() != 1) {
+            name.clear();
+            break;
+        }
         name = CheckString(w->ImageNameEdit->text());
     } while (!accept(name));
+    w->escapeCloses = false;
     w->ImageNameEdit->hide();
     w->ImageNameOkButton->hide();
     return name;

@@ -13,13 +13,14 @@ namespace tk::multiboot {
 struct MultibootState;
 
 // Shows the wait window as the name dialog (caption text `caption`, message text 120, the
-// edit holding CheckString(initial)) until `accept` takes the cleaned name; returns it.
-// `accept` tells the person why it refuses a name.
+// edit holding CheckString(initial)) until `accept` takes the cleaned name; returns it, or
+// empty when the person cancelled (Escape or the close box). `accept` tells the person why it
+// refuses a name.
 QString askImageName(TForm1& form, int caption, const QString& initial,
                      const std::function<bool(const QString&)>& accept);
 
 // The name of a new image: cleaned, not clashing with any listed image, not empty, not
-// beginning with "." and not longer than the loader names whole.
+// beginning with "." and not longer than the loader names whole; empty when cancelled.
 QString DialogNomeImmagine(TForm1& form, const QStringList& images, const QString& suggestion);
 
 // The mount point that receives a new image, or empty when there is none or the person

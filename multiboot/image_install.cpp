@@ -143,6 +143,8 @@ void ImageInstall::install(const QString& FileName)
         return;
     }
     const QString name = DialogNomeImmagine(m_form, m_state.images, fileName.left(kSuggestionLength));
+    if (name.isEmpty())
+        return;
 
     m_form.ST_mbinstall->setText(m_view.GetStr(kTextInstalling) + u' ' + kDQ + fileName + kDQ);
     m_form.MBFlashTimer->start();

@@ -97,6 +97,8 @@ bool ImageRestore::restore(const QString& fileName, const QString& suggestedName
     wait->hide();
 
     const QString name = DialogNomeImmagine(m_form, m_state.images, suggestedName);
+    if (name.isEmpty())
+        return false;
     const QString device = ScegliIlDevice(m_form, m_state);
     if (device.isEmpty())
         return false;

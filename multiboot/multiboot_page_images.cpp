@@ -99,6 +99,10 @@ void MultibootPage::SBrinominaClick()
         }
         return givableName(m_form, name);
     });
+    if (newName.isEmpty()) {
+        m_form.Enable_All_Panels(true);
+        return;
+    }
     const QString device = GetDevice(i, m_state.UsbImageCount);
     m_state.images[i] = newName;
     m_form.LB_img->item(i)->setText(newName);

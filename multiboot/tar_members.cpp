@@ -218,7 +218,7 @@ QString Reader::step(bool& ended)
         if (!read(padded, data))
             return damaged(QStringLiteral("a name record cut short"));
         data.truncate(*size);
-        const auto setName = [this](std::optional<QByteArray>& slot, QByteArrayList& aside, const QByteArray& value) {
+        const auto setName = [](std::optional<QByteArray>& slot, QByteArrayList& aside, const QByteArray& value) {
             if (slot)
                 aside << *slot;
             slot = value;

@@ -49,7 +49,7 @@ mkdir -p "$prefix"
   CC=powerpc-linux-gnu-gcc CROSS_COMPILE=powerpc-linux-gnu- \
     CFLAGS="$flags -Os -ffunction-sections -fdata-sections" \
     ./configure --target=powerpc-linux-gnu --prefix="$prefix" --disable-shared >"$work/configure.log"
-  make -j"$(nproc)" >"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
+  make -j"${TK_JOBS:-$(nproc)}" >"$work/make.log" 2>&1 || { tail -n 40 "$work/make.log" >&2; exit 1; }
   make install >"$work/install.log" 2>&1
 )
 echo "$want" >"$stamp"

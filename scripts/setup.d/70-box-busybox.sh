@@ -73,7 +73,7 @@ make -C "$src" O="$build" oldconfig </dev/null >"$work/config.log" 2>&1 ||
 grep -q '^CONFIG_UNICODE_SUPPORT=y' "$build/.config" && grep -q '^CONFIG_LAST_SUPPORTED_WCHAR=0$' "$build/.config" &&
   ! grep -q '^CONFIG_FEATURE_CHECK_UNICODE_IN_ENV=y' "$build/.config" ||
   { echo "setup: busybox's static config does not write UTF-8 names as they are" >&2; exit 1; }
-make -C "$src" O="$build" -j3 busybox >"$work/make.log" 2>&1 ||
+make -C "$src" O="$build" -j"${TK_JOBS:-3}" busybox >"$work/make.log" 2>&1 ||
   { tail -n 40 "$work/make.log" >&2; exit 1; }
 
 # The result has exactly the wanted applets.

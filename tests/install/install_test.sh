@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # install_test.sh BUILD DESKTOP-FILE-VALIDATE: installs BUILD into a temporary prefix, checks
-# what lands where, and starts the installed program (offscreen, in a home of its own) far
+# what lands where, and starts the installed program (without a display, in a home of its own) far
 # enough to see that it reads its language texts from PREFIX/share/tunerkeeper; without them
 # there it must say so and fail.
 set -euo pipefail
@@ -23,8 +23,9 @@ done
 
 start() {
   mkdir -p "$work/home/tmp"
-  env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-    TMPDIR="$work/home/tmp" QT_QPA_PLATFORM=offscreen "$prefix/bin/tunerkeeper" --check-start \
+  # No display and no platform chosen: the check opens no window, so it needs none.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    XDG_DATA_HOME="$work/home/.local/share" TMPDIR="$work/home/tmp" "$prefix/bin/tunerkeeper" --check-start \
     > "$work/out" 2> "$work/err"
 }
 start || { cat "$work/out" "$work/err"; fail "the installed program did not start"; }

@@ -1,14 +1,17 @@
 // The program's simulated build as a newcomer uses it, with a scripted person at the window:
 // started by scripts/with-simulated-box in place of tunerkeeper-simulated, it backs the box
-// up into the file named by TK_DRIVER_BACKUP, receives the box's settings, closes the window
-// and prints what it saw, among it its command line as every local user sees it
-// (/proc/self/cmdline). Exit 0 when both operations ended with their closing messages.
+// up into the file named by TK_DRIVER_BACKUP, receives the box's settings, opens the multiboot
+// page (installing the loader when asked), closes the window and prints what it saw, among it
+// its command line as every local user sees it (/proc/self/cmdline) and the page's devices and
+// images. Exit 0 when both operations ended with their closing messages.
+#include "multiboot/multiboot_page.h"
 #include "shell/testing/scripted_people.h"
 #include "simulated_box.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -44,6 +47,14 @@ int main(int argc, char** argv)
             done = people->told.isEmpty() && people->asked.size() == 2
                    && people->asked[0].message == form.GetStr(188)
                    && people->asked[1].message.startsWith(form.GetStr(223));
+
+            // The multiboot page: its first scan offers the loader, which is taken.
+            people->answers << tk::Question::ResultYes;
+            form.SB_Multiboot->click();
+            const tk::multiboot::MultibootState& mb = tk::multiboot::multibootPageOf(form)->state();
+            say(QStringLiteral("devices:") + (mb.UsbMounted ? QStringLiteral(" usb ") + mb.UsbFree : QString())
+                + (mb.HddMounted ? QStringLiteral(" hdd ") + mb.HddFree : QString()));
+            say(QStringLiteral("images: ") + mb.images.join(u' '));
             form.close();
         });
     });

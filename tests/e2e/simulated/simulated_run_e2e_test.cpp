@@ -1,7 +1,8 @@
 // scripts/with-simulated-box, the path of scripts/run --simulated-box after its build: the box
-// comes up, the program's simulated build backs it up and receives its settings from the
-// window (a scripted person at it, offscreen), the user's settings file stays as it was, the
-// box's password is on no command line, and the box is gone afterwards.
+// comes up, the program's simulated build backs it up, receives its settings and finds a USB
+// stick and a hard disk with one image on the multiboot page (a scripted person at the window,
+// offscreen), the user's settings file stays as it was, the box's password is on no command
+// line, and the box is gone afterwards.
 #include "fakebox/fakebox.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-TEST(SimulatedRun, BackupAndReceiveWorkAndTheBoxIsGoneAfterwards)
+TEST(SimulatedRun, BackupReceiveAndTheMultibootPageWorkAndTheBoxIsGoneAfterwards)
 {
     TK_REQUIRE_FAKEBOX();
     const auto reservation = tk::FakeBox::reserveAddress();
@@ -84,6 +85,9 @@ TEST(SimulatedRun, BackupAndReceiveWorkAndTheBoxIsGoneAfterwards)
     EXPECT_EQ(script.exitCode(), 0) << output.toStdString();
 
     EXPECT_TRUE(output.contains("received: ") && output.contains("services")) << output.toStdString();
+    // What the README says the try box holds.
+    EXPECT_TRUE(output.contains("devices: usb 64000 hdd 128000\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains("images: Second-Image\n")) << output.toStdString();
     // The login worked (the backup above), yet the password was on no command line, and nothing
     // the program starts inherits it.
     const qsizetype at = output.indexOf("command line: ");

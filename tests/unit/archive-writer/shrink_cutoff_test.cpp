@@ -115,3 +115,48 @@ TEST_F(ShrinkCutoff, FileThatGrowsAfterTheStopIsShrunkWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// Noise shrinks to about 1.6 times its size: the 32 MB held in memory have gone to the archive
+// (at about 20 MB read) before the shrunk bytes reach the 36 MB the file had when it was opened.
+// The file has grown by then, so the entry is shrunk again from its start over those bytes: the
+// archive must be the one the writer that never stops makes, ending with its end record.
+TEST_F(ShrinkCutoff, FileThatGrowsAfterShrunkBytesWentToTheArchiveIsShrunkWhole)
+{
+    const Bytes noise = sample::incompressible(36u << 20, 5);
+    Bytes grown = noise;
+    grown.resize(noise.size() + (32u << 20), 0);  // so that it shrinks after all
+    Bytes archives[2];
+    const auto putAt = [this](const Bytes& bytes) {
+        put("img", bytes);
+        utimbuf when{1083827290, 1083827290};
+        ASSERT_EQ(::utime(path("img").c_str(), &when), 0);
+    };
+    for (const bool toEnd : {true, false}) {
+        putAt(noise);
+        bool done = false;
+        zip.OnProgress = [&](TZipBase&, std::int16_t) {
+            if (!done) {
+                done = true;
+                putAt(grown);
+            }
+        };
+        zip.ShrinkToEnd = toEnd;
+        ASSERT_TRUE(zip.Compress(path("g.tkz"), {path("img")}, ""));
+        archives[toEnd] = get("g.tkz");
+        if (haveUnzip()) {
+            std::string said;
+            EXPECT_TRUE(unzipTests(path("g.tkz"), &said)) << (toEnd ? "to the end: " : "stopped: ") << said;
+        }
+    }
+    EXPECT_EQ(archives[0].size(), archives[1].size());
+    EXPECT_TRUE(archives[0] == archives[1]);
+    const auto entries = entriesOf(archives[0]);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].method, kMethodShrunk);
+    EXPECT_EQ(entries[0].uncompressed, grown.size());
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace

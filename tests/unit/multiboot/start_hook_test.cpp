@@ -36,14 +36,16 @@ TEST(StartHook, InstallAddsTheLineOnceAndRemovalEmptiesLoaderLines)
     for (const HookCase& c : cases) {
         const QStringList lines = splitTextLines(c.before);
         const std::optional<QByteArray> installed = withBootHook(lines);
-        if (c.installed)
+        if (c.installed) {
             EXPECT_EQ(installed, std::optional<QByteArray>(c.installed)) << c.label;
-        else
+        } else {
             EXPECT_FALSE(installed) << c.label;
+        }
         EXPECT_EQ(withoutLoader(lines), QByteArray(c.removed)) << c.label;
         // Installing twice adds nothing more.
-        if (installed)
+        if (installed) {
             EXPECT_FALSE(withBootHook(splitTextLines(*installed))) << c.label;
+        }
     }
 }
 
