@@ -4,6 +4,8 @@
 #include "box_marker.h"
 #include "line_watch.h"
 
+#include "core/box_bytes.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -275,7 +277,7 @@ void BoxConnection::TelnetString(const QString& text, bool addCR)
     if (m_telnet.isLost())
         throw ConnectionLost();
     m_host.TkDebug("send: " + redacted(text));
-    QByteArray bytes = text.toUtf8();
+    QByteArray bytes = toBoxBytes(text);
     if (addCR)
         bytes += '\r';
     m_telnet.send(bytes);

@@ -2,6 +2,8 @@
 
 #include "socket_platform.h"
 
+#include "core/box_bytes.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -250,7 +252,8 @@ void FtpClient::renewHandles()
 QByteArray FtpClient::urlFor(const QString& path, bool folder) const
 {
     QByteArray url = "ftp://" + QUrl::toAce(m_host) + ":" + QByteArray::number(m_port) + "/";
-    QByteArray encoded = QUrl::toPercentEncoding(path, "/");
+    // A path holds the box's own bytes (core/box_bytes.h) where a name it listed is not UTF-8.
+    QByteArray encoded = toBoxBytes(path).toPercentEncoding("/");
     if (folder && !encoded.isEmpty() && !encoded.endsWith('/'))
         encoded += '/';
     return url + encoded;
@@ -437,7 +440,7 @@ QStringList FtpClient::command(const QString& line, bool mayFail, const char* wh
 {
     refuseControlBytes(line);
     Call call;
-    const QByteArray bytes = "*" + line.toUtf8();
+    const QByteArray bytes = "*" + toBoxBytes(line);
     call.quote = curl_slist_append(nullptr, bytes.constData());
     CURL* curl = static_cast<CURL*>(m_curl);
     curl_easy_setopt(curl, CURLOPT_URL, urlFor({}, true).constData());

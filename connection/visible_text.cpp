@@ -1,5 +1,7 @@
 #include "visible_text.h"
 
+#include "core/box_bytes.h"
+
 #include <QRegularExpression>
 
 namespace tk {
@@ -21,7 +23,7 @@ QString visibleLine(std::string_view line)
 
 QString visibleName(const QString& name)
 {
-    QString shown = name;
+    QString shown = shownBoxText(name);
     for (QChar& c : shown) {
         if (isControl(c))
             c = u'?';

@@ -10,7 +10,8 @@ namespace tk {
 // without the blanks around it.
 QString visibleLine(std::string_view line);
 
-// A name with each control character (line break, NUL, DEL) shown as "?".
+// A name with each control character (line break, NUL, DEL) shown as "?", the bytes of a
+// box name that is not UTF-8 as Windows-1252 reads them.
 QString visibleName(const QString& name);
 
 } // namespace tk

@@ -12,6 +12,7 @@
 #include "multiboot/tar_listing.h"
 #include "connection/box_connection.h"
 #include "connection/line_watch.h"
+#include "core/box_bytes.h"
 #include "core/error_text.h"
 #include "shell/main_form.h"
 #include "shell/simple_wait_form.h"
@@ -187,7 +188,7 @@ void ImageBackup::SBbackupClick()
             } else if (DialogInizioBackup(index, sizeKb) != kCancel) {
                 FormBackupPeople chooser(m_form);
                 SaveImageDialog dialog(chooser, m_form.LastBackupDir, [this](int n) { return m_form.GetStr(n); });
-                if (dialog.run(imageName(index) + QStringLiteral(".multiboot"),
+                if (dialog.run(shownBoxText(imageName(index)) + QStringLiteral(".multiboot"),
                                QStringLiteral("Save the image backup as"))) {
                     window->setWindowTitle(m_form.GetStr(176));
                     window->show();

@@ -1,5 +1,7 @@
 #include "multiboot/image_backup_rules.h"
 
+#include "core/box_bytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -39,10 +41,10 @@ std::optional<int> tarPercent(int32_t expected, int32_t seen)
 std::array<std::uint8_t, 32> imageNameField(const QString& name)
 {
     std::array<std::uint8_t, 32> field{};
-    const QByteArray bytes = name.toUtf8();
+    const QByteArray bytes = toBoxBytes(name);
     qsizetype n = std::min<qsizetype>(bytes.size(), 31);
-    // A cut never leaves the first bytes of a character behind.
-    if (n < bytes.size())
+    // A cut never leaves the first bytes of a UTF-8 character behind.
+    if (n < bytes.size() && !holdsBoxBytes(name))
         while (n > 0 && (static_cast<std::uint8_t>(bytes[n]) & 0xC0) == 0x80)
             --n;
     std::memcpy(field.data(), bytes.constData(), static_cast<size_t>(n));
@@ -63,7 +65,8 @@ std::optional<ImageBackupHeader> parseImageBackupHeader(const QByteArray& first)
     ImageBackupHeader header;
     const QByteArray field = first.mid(16, 32);
     const qsizetype end = field.indexOf('\0');
-    header.name = QString::fromUtf8(end < 0 ? field : field.left(end));
+    // Older tools stored the name in the PC's ANSI code page.
+    header.name = shownBoxText(fromBoxBytes(end < 0 ? field : field.left(end)));
     std::uint32_t size = 0;
     for (int i = 3; i >= 0; --i)
         size = size << 8 | static_cast<std::uint8_t>(first[48 + i]);

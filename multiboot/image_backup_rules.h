@@ -29,15 +29,15 @@ QString TarDevice(long usbFreeKb, long hddFreeKb);
 // div expected, held to 0..100; nothing while no line count is expected.
 std::optional<int> tarPercent(int32_t expected, int32_t seen);
 
-// The header's image name field: the name's first 31 bytes (UTF-8, never a character cut
-// in two) and zeros.
+// The header's image name field: the first 31 bytes of the name as the box holds it (of a
+// UTF-8 name never a character cut in two) and zeros.
 std::array<std::uint8_t, 32> imageNameField(const QString& name);
 // The header's image size: the tar's size as the FTP server reported it, -1 when it
 // reported none or the size does not fit.
 std::int32_t imageSizeField(qint64 reportedBytes);
 
 struct ImageBackupHeader {
-    QString name;          // up to the first zero byte, at most 32 bytes
+    QString name;          // up to the first zero byte, at most 32 bytes; Windows-1252 where not UTF-8
     std::int32_t size = 0; // bytes of the image tar, -1 unknown
 };
 // The header of an image backup from the file's first bytes; nothing when they are too

@@ -1,6 +1,7 @@
 #include "multiboot/image_dialogs.h"
 
 #include "multiboot/image_names.h"
+#include "core/box_bytes.h"
 #include "multiboot/multiboot_state.h"
 #include "multiboot/multiboot_view.h"
 #include "shell/device_form.h"
@@ -15,7 +16,8 @@ namespace tk::multiboot {
 
 QString tooLongNameText()
 {
-    return QStringLiteral("An image name may have at most %1 characters.").arg(kMaxImageNameLength);
+    return QStringLiteral("An image name may have at most %1 bytes; a letter beyond A to Z takes two or three.")
+        .arg(kMaxImageNameLength);
 }
 
 QString askImageName(TForm1& form, int caption, const QString& initial,
@@ -26,7 +28,9 @@ QString askImageName(TForm1& form, int caption, const QString& initial,
     w->LBL1->setText(form.GetStr(120));
     w->GA->hide();
     w->GALabel->hide();
-    w->ImageNameEdit->setText(CheckString(initial));
+    // Shown as people read it; taken as offered, the name keeps the bytes the box holds.
+    const QString offered = shownBoxText(CheckString(initial));
+    w->ImageNameEdit->setText(offered);
     w->ImageNameEdit->show();
     w->ImageNameOkButton->show();
     // Escape cancels, as the close box does; the USB stick's layout question keeps its OK only.
@@ -38,6 +42,8 @@ QString askImageName(TForm1& form, int caption, const QString& initial,
             break;
         }
         name = CheckString(w->ImageNameEdit->text());
+        if (name == offered)
+            name = CheckString(initial);
     } while (!accept(name));
     w->escapeCloses = false;
     w->ImageNameEdit->hide();

@@ -13,9 +13,9 @@ namespace tk::multiboot {
 struct MultibootState;
 
 // Shows the wait window as the name dialog (caption text `caption`, message text 120, the
-// edit holding CheckString(initial)) until `accept` takes the cleaned name; returns it, or
-// empty when the person cancelled (Escape or the close box). `accept` tells the person why it
-// refuses a name.
+// edit holding CheckString(initial) as people read it) until `accept` takes the cleaned name;
+// returns it, under the bytes of `initial` when it was taken as offered, or empty when the
+// person cancelled (Escape or the close box). `accept` tells the person why it refuses a name.
 QString askImageName(TForm1& form, int caption, const QString& initial,
                      const std::function<bool(const QString&)>& accept);
 

@@ -1,6 +1,7 @@
 #include "multiboot/image_folder_finish.h"
 
 #include "multiboot/box_steps.h"
+#include "core/box_bytes.h"
 #include "multiboot/carry_over_rules.h"
 #include "multiboot/image_names.h"
 #include "connection/box_connection.h"
@@ -25,7 +26,7 @@ void finishImageFolder(BoxConnection& box, const QString& image, const QString& 
     box.uploadResource(QStringLiteral("GO"), QStringLiteral("go"), go);
     box.sendCommand(QStringLiteral("chmod 755 ") + shellQuote(go));
     // Written on the PC and uploaded: the name never passes through the box's shell.
-    putBoxFile(box, name.toUtf8() + '\n', QStringLiteral("imagename"), image + QStringLiteral("/imagename"));
+    putBoxFile(box, toBoxBytes(name) + '\n', QStringLiteral("imagename"), image + QStringLiteral("/imagename"));
 }
 
 } // namespace tk::multiboot

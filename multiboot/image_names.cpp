@@ -1,5 +1,7 @@
 #include "multiboot/image_names.h"
 
+#include "core/box_bytes.h"
+
 namespace tk::multiboot {
 
 namespace {
@@ -29,7 +31,7 @@ QString CheckString(const QString& name)
 
 bool namesClash(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return shownBoxText(a).compare(shownBoxText(b), Qt::CaseInsensitive) == 0;
 }
 
 int clashingEntry(const QStringList& images, const QString& name, int except)
@@ -46,7 +48,7 @@ NameRefusal refusalOf(const QString& name)
         return NameRefusal::Empty;
     if (name.startsWith(u'.'))
         return NameRefusal::Hidden;
-    if (name.toUtf8().size() > kMaxImageNameLength)
+    if (toBoxBytes(name).size() > kMaxImageNameLength)
         return NameRefusal::TooLong;
     return NameRefusal::None;
 }
@@ -57,13 +59,8 @@ QStringList listingNames(const QByteArray& bytes)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     QStringList names;
-    for (const QByteArray& line : lines) {
-        // A name that is not UTF-8 (a Latin-1 one given through FTP) would be sent back under
-        // other bytes and miss its folder: it is no name the program can act on.
-        const QString name = QString::fromUtf8(line);
-        if (name.toUtf8() == line)
-            names << name;
-    }
+    for (const QByteArray& line : lines)
+        names << fromBoxBytes(line);
     return names;
 }
 

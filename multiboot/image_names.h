@@ -15,7 +15,7 @@ constexpr int kMaxImageNameLength = 31;
 // character that the box shell would act on, quoted or not (and every control character),
 // turned into "-". Letters, digits, "-", ".", "=", "{", "}" and characters from 0x80 stay.
 QString CheckString(const QString& name);
-// Whether two image names count as the same (letter case aside).
+// Whether two image names count as the same as people see them (letter case aside).
 bool namesClash(const QString& a, const QString& b);
 // Position of an entry of `images` that clashes with `name`, apart from entry `except`;
 // -1 when none does.
@@ -30,8 +30,9 @@ enum class NameRefusal {
 };
 NameRefusal refusalOf(const QString& name);
 
-// The names of a listing as ls writes it: one name per LF, so a CR stays part of a name. A
-// line that is not UTF-8 is left out: the program could not name its folder.
+// The names of a listing as ls writes it: one name per LF, so a CR stays part of a name. Each
+// name is held as its bytes (core/box_bytes.h), also one that is not UTF-8 (given by an older
+// PC tool in its ANSI code page): commands and files name its folder under those bytes.
 QStringList listingNames(const QByteArray& bytes);
 
 // Whether a listed name can be acted on: not empty, not "." or "..", no "/", no control

@@ -2,6 +2,7 @@
 #include "multiboot/multiboot_page.h"
 
 #include "multiboot/box_steps.h"
+#include "core/box_bytes.h"
 #include "multiboot/image_dialogs.h"
 #include "multiboot/image_names.h"
 #include "multiboot/image_positions.h"
@@ -115,7 +116,7 @@ void MultibootPage::SBrinominaClick()
         // Written on this side: the box's echo would take a name like "-n" for an option.
         const QString nameFile = folder + newName + QStringLiteral("/imagename");
         m_connection.sendCommand(QStringLiteral("rm -f ") + shellQuote(nameFile));
-        putBoxFile(m_connection, newName.toUtf8() + '\n', QStringLiteral("imagename"), nameFile);
+        putBoxFile(m_connection, toBoxBytes(newName) + '\n', QStringLiteral("imagename"), nameFile);
         if (i + 1 == m_state.BootIndex)
             LoaderFiles(m_connection, m_state).Save_TkBootCfg();
         MultibootScan(m_connection, m_state, *this).CHECK_DEVICES();

@@ -1,5 +1,7 @@
 #include "multiboot/page_rules.h"
 
+#include "core/box_bytes.h"
+
 namespace tk::multiboot {
 
 EntryMarks marksFor(bool flashList, int row, int activeIndex, int bootIndex)
@@ -10,7 +12,7 @@ EntryMarks marksFor(bool flashList, int row, int activeIndex, int bootIndex)
 
 QString drawnImageText(const QString& name)
 {
-    QString text = name;
+    QString text = shownBoxText(name);
     text.replace(u'-', u' ');
     text.replace(u'_', u' ');
     return text;

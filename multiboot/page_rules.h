@@ -14,7 +14,7 @@ struct EntryMarks {
 
 // Marks of entry `row` of the flash list (flashList) or of the image list.
 EntryMarks marksFor(bool flashList, int row, int activeIndex, int bootIndex);
-// An entry's name as drawn: "-" and "_" shown as blanks.
+// An entry's name as drawn: as people read it (core/box_bytes.h), "-" and "_" shown as blanks.
 QString drawnImageText(const QString& name);
 
 struct ImageButtonStates {

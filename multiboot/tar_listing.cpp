@@ -24,14 +24,30 @@ QString shown(const QByteArray& bytes)
     return text.trimmed();
 }
 
+// A line of the shell's echo without its blanks and control characters: the box's line editor
+// breaks a command longer than the terminal is wide into several lines, at any character.
+std::string compact(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) > 0x20 && c != 0x7f)
+            out += c;
+    return out;
+}
+
 } // namespace
+
+TarListing::TarListing(const std::string& echoTail) : m_echoTail(compact(echoTail)) {}
 
 void TarListing::line(const std::string& line)
 {
     if (m_ended)
         return;
     if (!m_echoed) {
-        m_echoed = line.find(m_echoTail) != std::string::npos;
+        m_echoSeen += compact(line);
+        m_echoed = m_echoSeen.find(m_echoTail) != std::string::npos;
+        if (m_echoed)
+            m_echoSeen.clear();
         return;
     }
     if (line.find("TK>") != std::string::npos) {

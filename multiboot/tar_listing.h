@@ -14,10 +14,11 @@
 namespace tk::multiboot {
 
 // Follows the box's lines after the tar command was sent: the shell's echo of the command
-// line (recognised by `echoTail`, the end of that line), then tar's lines up to the prompt.
+// line (recognised by `echoTail`, the end of that line, also where the line editor broke the
+// echo into several lines), then tar's lines up to the prompt.
 class TarListing {
 public:
-    explicit TarListing(std::string echoTail) : m_echoTail(std::move(echoTail)) {}
+    explicit TarListing(const std::string& echoTail);
     void line(const std::string& line);
     // The member names tar listed, as it printed them.
     const QList<QByteArray>& names() const { return m_names; }
@@ -26,7 +27,8 @@ public:
     const QString& firstOtherLine() const { return m_other; }
 
 private:
-    std::string m_echoTail;
+    std::string m_echoTail;  // without blanks
+    std::string m_echoSeen;  // the echo so far, without blanks
     bool m_echoed = false;
     bool m_ended = false;
     QList<QByteArray> m_names;

@@ -1,5 +1,7 @@
 #include "multiboot/text_lines.h"
 
+#include "core/box_bytes.h"
+
 namespace tk::multiboot {
 
 QStringList splitTextLines(const QByteArray& bytes)
@@ -14,7 +16,7 @@ QStringList splitTextLines(const QByteArray& bytes)
         qsizetype stop = end;
         if (!lastWithoutLf && stop > start && bytes[stop - 1] == '\r')
             --stop;
-        lines << QString::fromUtf8(bytes.mid(start, stop - start));
+        lines << fromBoxBytes(bytes.mid(start, stop - start));
         start = end + 1;
     }
     return lines;
@@ -24,7 +26,7 @@ QByteArray joinTextLines(const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& line : lines) {
-        bytes += line.toUtf8();
+        bytes += toBoxBytes(line);
         bytes += '\n';
     }
     return bytes;

@@ -1,5 +1,7 @@
 #pragma once
 // Text files exchanged with the box: read with lines ending at LF or CR LF, written with LF.
+// Each line is held as its bytes (core/box_bytes.h): a line in another code page than UTF-8
+// goes back as it came.
 #include <QByteArray>
 #include <QStringList>
 

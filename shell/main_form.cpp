@@ -1,6 +1,7 @@
 #include "shell/main_form.h"
 
 #include "shell/controls.h"
+#include "core/box_bytes.h"
 #include "core/folder_path.h"
 #include "core/password_vault.h"
 #include "core/debug_log.h"
@@ -77,7 +78,8 @@ QString TForm1::keyFilePath() const
 int TForm1::MyDlg(const QString& Msg, int Kind, int Buttons, int /*HelpCtx*/, unsigned Beep)
 {
     tk::Question q;
-    q.message = Msg;
+    // Names the box listed in another code page than UTF-8 are shown as that code page reads.
+    q.message = tk::shownBoxText(Msg);
     q.kind = Kind;
     q.buttons = Buttons;
     q.beep = Beep;

@@ -1,6 +1,7 @@
 #include "terminal/terminal_session.h"
 
 #include "connection/box_address.h"
+#include "core/box_bytes.h"
 
 namespace tk {
 
@@ -97,7 +98,7 @@ void TerminalSession::answer(AutoLogin::Answer answer)
             || StartDir.contains(QChar(0)))
             break;
         m_host.TkDebug(QStringLiteral("Terminal: logged in, changing to ") + StartDir);
-        sendToBox("cd " + shellQuote(StartDir).toUtf8() + '\r');
+        sendToBox("cd " + toBoxBytes(shellQuote(StartDir)) + '\r');
         followFolder(StartDir);
         break;
     }

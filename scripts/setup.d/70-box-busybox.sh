@@ -24,7 +24,7 @@ off="FEATURE_SH_STANDALONE FEATURE_PREFER_APPLETS ASH_PRINTF FEATURE_SH_EMBEDDED
 version=1.35.0
 out="$cache/busybox-box"
 stamp="$cache/.busybox-box"
-want="busybox $version static, UTF-8 names as they are, wget login as written: $(echo $applets) / $(echo $symbols) / off: $off"
+want="busybox $version static, UTF-8 names as they are, typed bytes as they are, wget login as written: $(echo $applets) / $(echo $symbols) / off: $off"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -x "$out/busybox" ]; then
   exit 0
 fi
@@ -66,11 +66,14 @@ done
 for sym in $symbols; do
   grep -q "^CONFIG_$sym=y" "$build/.config" || { echo "setup: busybox's static config lacks $sym" >&2; exit 1; }
 done
+# The receiver's shell takes the bytes of a command line as typed, also those that are not
+# UTF-8 (a folder named in an ANSI code page); this one's line editing would put "?" there.
 sed -i -e 's/^CONFIG_STATIC=.*/CONFIG_STATIC=y/' -e 's/^CONFIG_LAST_SUPPORTED_WCHAR=.*/CONFIG_LAST_SUPPORTED_WCHAR=0/' \
-  "$build/.config"
+  -e 's/^# CONFIG_UNICODE_PRESERVE_BROKEN is not set/CONFIG_UNICODE_PRESERVE_BROKEN=y/' "$build/.config"
 make -C "$src" O="$build" oldconfig </dev/null >"$work/config.log" 2>&1 ||
   { tail -n 40 "$work/config.log" >&2; exit 1; }
 grep -q '^CONFIG_UNICODE_SUPPORT=y' "$build/.config" && grep -q '^CONFIG_LAST_SUPPORTED_WCHAR=0$' "$build/.config" &&
+  grep -q '^CONFIG_UNICODE_PRESERVE_BROKEN=y' "$build/.config" &&
   ! grep -q '^CONFIG_FEATURE_CHECK_UNICODE_IN_ENV=y' "$build/.config" ||
   { echo "setup: busybox's static config does not write UTF-8 names as they are" >&2; exit 1; }
 make -C "$src" O="$build" -j"${TK_JOBS:-3}" busybox >"$work/make.log" 2>&1 ||

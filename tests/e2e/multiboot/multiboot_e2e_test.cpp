@@ -1,10 +1,12 @@
 // The multiboot scan, the loader's installation and its removal, from the buttons to the
 // messages, against the simulated receiver with its USB stick and hard disk.
+#include "core/box_bytes.h"
 #include "fakebox/fakebox.h"
 #include "modal_answers.h"
 #include "page_probe.h"
 #include "program_under_test.h"
 
+#include "multiboot/image_backup_rules.h"
 #include "multiboot/image_dialogs.h"
 #include "multiboot/multiboot_page.h"
 #include "shell/controls.h"
@@ -70,8 +72,8 @@ protected:
     }
     QByteArray get(const std::string& boxPath) const
     {
-        QFile f(QString::fromStdString(box->path(boxPath).string()));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        std::ifstream f(box->path(boxPath), std::ios::binary);
+        return f ? QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(f), {})) : QByteArray();
     }
     bool exists(const std::string& boxPath) const { return std::filesystem::exists(box->path(boxPath)); }
     mode_t modeOf(const std::string& boxPath) const
@@ -508,6 +510,8 @@ TEST_F(MultibootE2E, RenameMovesTheFolderAndRewritesItsNameFile)
 
     EXPECT_EQ(typer.offered.value(0), QStringLiteral("beta"));
     EXPECT_EQ(messages(), (QStringList{"T-121", kHiddenNameText, tooLongNameText()}));
+    // Sixteen letters, refused for their 32 bytes: the message counts what it refuses.
+    EXPECT_TRUE(tooLongNameText().contains(QStringLiteral("31 bytes"))) << tooLongNameText().toStdString();
     EXPECT_FALSE(exists("/hdd/tkboot/beta"));
     EXPECT_EQ(get("/hdd/tkboot/-n-new-name/imagename"), QByteArray("-n-new-name\n"));
     EXPECT_EQ(imageList(), (QStringList{"stick", "-n-new-name", "alpha"})); // as the box lists them
@@ -540,43 +544,90 @@ TEST_F(MultibootE2E, RenameKeepsToItsOwnEntry)
     EXPECT_FALSE(exists("/hdd/tkboot/my-image/my image"));
 }
 
-// Folder names beyond ASCII, as a person may give them through FTP: UTF-8 names are listed and
-// every action reaches the folder of that name; a name in another encoding is not the list's.
+// Folder names beyond ASCII, as a person may give them through FTP: UTF-8 names, and names an
+// older PC tool gave in its ANSI code page (Windows-1252), which the box's ls writes as their
+// bytes. Each is listed, shown as it reads, and every action reaches the folder of its bytes.
 TEST_F(MultibootE2E, NamesBeyondAsciiAreListedAndActedOnAsTheyAre)
 {
     TK_REQUIRE_FAKEBOX();
-    const std::string latin1 = "caf\xe9";
+    const std::string austria = "\xd6sterreich"; // "Österreich" in Windows-1252
+    const std::string cafe = "caf\xe9";
+    const QString heldAustria = fromBoxBytes(QByteArray::fromStdString(austria));
+    const QString heldCafe = fromBoxBytes(QByteArray::fromStdString(cafe));
     FakeBox::Options o;
     o.hddFreeKb = 60000;
-    o.hddImages = {"été", "日本", latin1};
+    o.hddImages = {"été", "日本", austria, cafe};
     start(o);
-    putLoader(kDefaults);
-    scan();
-    ASSERT_EQ(imageList(), (QStringList{"été", "日本"}));
+    attachBoxRestart(form());
+    put("/etc/tksim/ls_bytes", "on\n");
+    const QByteArray austriaCfg = QByteArray("1.0\n") + austria.c_str() + "\nyes\nyes\n";
+    putLoader(austriaCfg);
+    // The default stays the folder of those bytes, scan after scan.
+    for (int round = 0; round < 2; ++round) {
+        scan();
+        ASSERT_EQ(page->state().images, (QStringList{heldCafe, "été", heldAustria, "日本"}));
+        EXPECT_EQ(page->state().BootIndex, 3);
+        EXPECT_EQ(get("/var/etc/tkboot.cfg"), austriaCfg);
+    }
+
+    // The backup: the archive's header holds the folder's bytes, the name is shown as it reads.
     people.asked.clear();
+    people.answers = {Question::ResultOk, Question::ResultOk};
+    const QString archive = dir.filePath(QStringLiteral("austria.tkz"));
+    people.choices = {archive};
+    form().LB_img->setCurrentRow(2);
+    form().SBbackup->click();
+    ASSERT_EQ(messages().value(0).section(u'\r', 0, 0), QStringLiteral("T-183 \"Österreich\""));
+    EXPECT_EQ(messages().value(1), QStringLiteral("T-188"));
+    EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+    ASSERT_EQ(people.offered.size(), 1);
+    EXPECT_EQ(people.offered[0].suggestedName, QStringLiteral("Österreich.multiboot"));
+    QFile backup(archive);
+    ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+    EXPECT_EQ(backup.read(kArchiveHeaderSize).mid(16, 11), QByteArray(austria.c_str(), 11));
+
+    // Renamed as offered, the folder keeps its bytes; renamed, the default follows it.
+    for (const QString& typed : {QStringLiteral("Österreich"), QStringLiteral("Wien")}) {
+        people.asked.clear();
+        NameTyper typer(form(), {typed});
+        form().LB_img->setCurrentRow(2);
+        form().SBrinomina->click();
+        EXPECT_EQ(typer.offered.value(0), QStringLiteral("Österreich"));
+        EXPECT_EQ(messages(), QStringList{});
+        EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+        if (typed == QStringLiteral("Wien"))
+            break;
+        EXPECT_EQ(get("/hdd/tkboot/" + austria + "/imagename"), QByteArray((austria + "\n").c_str()));
+        EXPECT_EQ(get("/var/etc/tkboot.cfg"), austriaCfg);
+    }
+    EXPECT_FALSE(exists("/hdd/tkboot/" + austria));
+    EXPECT_EQ(get("/hdd/tkboot/Wien/imagename"), QByteArray("Wien\n"));
+    EXPECT_EQ(get("/var/etc/tkboot.cfg"), QByteArray("1.0\nWien\nyes\nyes\n"));
+    ASSERT_EQ(page->state().images, (QStringList{"Wien", heldCafe, "été", "日本"}));
 
     NameTyper typer(form(), {"夜"});
-    form().LB_img->setCurrentRow(1);
+    form().LB_img->setCurrentRow(3);
     form().SBrinomina->click();
     EXPECT_EQ(typer.offered.value(0), QStringLiteral("日本"));
     EXPECT_FALSE(exists("/hdd/tkboot/日本"));
     EXPECT_EQ(get("/hdd/tkboot/夜/imagename"), QByteArray("夜\n"));
-    ASSERT_EQ(imageList(), (QStringList{"été", "夜"}));
 
     people.asked.clear();
     people.answers = {Question::ResultNo};
-    form().LB_img->setCurrentRow(1);
+    form().LB_img->setCurrentRow(3);
     form().SBboot->click();
     EXPECT_EQ(get("/var/etc/tkboot.cfg"), QByteArray("1.0\n夜\nyes\nyes\n"));
 
-    people.asked.clear();
-    people.answers = {Question::ResultYes};
-    form().LB_img->setCurrentRow(0);
-    form().SBrimuovi->click();
-    EXPECT_EQ(messages(), QStringList{"T-84 \"été\"?"});
+    for (const QString& shown : {QStringLiteral("café"), QStringLiteral("été")}) {
+        people.asked.clear();
+        people.answers = {Question::ResultYes};
+        form().LB_img->setCurrentRow(1);
+        form().SBrimuovi->click();
+        EXPECT_EQ(messages(), QStringList{"T-84 \"" + shown + "\"?"});
+    }
+    EXPECT_FALSE(exists("/hdd/tkboot/" + cafe));
     EXPECT_FALSE(exists("/hdd/tkboot/été"));
-    EXPECT_EQ(imageList(), QStringList{"夜"});
-    EXPECT_TRUE(exists("/hdd/tkboot/" + latin1 + "/imagename")); // the box lists it as "caf?"
+    EXPECT_EQ(page->state().images, (QStringList{"Wien", "夜"}));
     expectBoxClean();
 }
 

@@ -33,6 +33,8 @@ TEST(CarryOver, StartScriptGetsTheHookOnceAndLosesItsJffs2Mounts)
         {"CR LF become LF", "#!/bin/sh\r\n/var/etc/init\r\n", false, true, "#!/bin/sh\n" + kHook + "/var/etc/init\n"},
         {"last line without LF", "x\n/var/etc/init", false, true, "x\n" + kHook + "/var/etc/init\n"},
         {"empty script", "", true, true, "\n"},
+        {"lines in another code page keep their bytes", "# Start f\xfcr \xe9\n/var/etc/init \xff\n", true, true,
+         "# Start f\xfcr \xe9\n" + kHook + "/var/etc/init \xff\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(patchStartScript(c.script, c.jffs2Rule, c.hookRule), c.patched) << c.label;

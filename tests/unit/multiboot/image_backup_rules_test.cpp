@@ -1,7 +1,10 @@
 #include "multiboot/image_backup_rules.h"
 
+#include "core/box_bytes.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace tk::multiboot {
@@ -69,6 +72,8 @@ TEST(ImageBackupRules, HeaderNameAndSizeFieldsRoundTrip)
         {QString(30, u'a') + QStringLiteral("\u00e9b"), 7, QString(30, u'a'), 7}, // never half a character
         {"no-size", -1, "no-size", -1},                                // the server reported none
         {"huge", qint64(1) << 31, "huge", -1},
+        // A folder named in Windows-1252: its bytes are stored, cut after 31 of them.
+        {fromBoxBytes(QByteArray(30, 'a') + "\xe9\xe9"), 7, QString(30, u'a') + QStringLiteral("\u00e9"), 7},
     };
     for (const Case& c : cases) {
         const auto field = imageNameField(c.name);
@@ -88,6 +93,20 @@ TEST(ImageBackupRules, HeaderParsing)
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->name, QString(32, u'z'));
     EXPECT_EQ(sizeKbOf(whole->size), 2);
+
+    // Older tools stored names in Windows-1252.
+    const std::pair<QByteArray, QString> older[] = {
+        {"\xd6sterreich", QString::fromUtf8("\xc3\x96sterreich")},
+        {"\x80uro", QString::fromUtf8("\xe2\x82\xacuro")},
+        {"\xc3\x96sterreich", QString::fromUtf8("\xc3\x96sterreich")},
+    };
+    for (const auto& [stored, name] : older) {
+        std::array<std::uint8_t, 32> field{};
+        std::copy(stored.begin(), stored.end(), field.begin());
+        const auto header = parseImageBackupHeader(headerOf(kImageBackupSignature, field, 5));
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->name, name) << stored.toHex().constData();
+    }
 
     const QByteArray good = headerOf(kImageBackupSignature, imageNameField("x"), 5);
     EXPECT_FALSE(parseImageBackupHeader(good.left(51)));

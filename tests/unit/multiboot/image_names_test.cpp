@@ -1,5 +1,7 @@
 #include "multiboot/image_names.h"
 
+#include "core/box_bytes.h"
+
 #include <gtest/gtest.h>
 
 namespace tk::multiboot {
@@ -58,18 +60,28 @@ TEST(ImageNames, NewNamesTheLoaderCannotHandleAreRefused)
 
 TEST(ImageNames, EveryListedNameIsTheFoldersOwn)
 {
-    // As the box's ls writes the names: UTF-8 ones, one in Latin-1 made through FTP from
-    // another PC, one holding a CR.
+    // As the box's ls writes the names: UTF-8 ones, one in Windows-1252 given by an older PC
+    // tool, one that is neither, one holding a CR. Each is listed and goes back as its bytes.
     const QByteArray listing = "alpha\n\xc3\xa9t\xc3\xa9\ncaf\xe9\n\xe6\x97\xa5\xff\na\rb\n\xe6\x97\xa5\n";
-    const QList<QByteArray> lines = listing.split('\n');
-    for (const QString& name : listingNames(listing)) {
-        if (isActionableName(name)) {
-            EXPECT_TRUE(lines.contains(name.toUtf8()))
-                << "offered under bytes the box does not have: " << name.toUtf8().toHex().constData();
-        }
-    }
-    EXPECT_EQ(listingNames(listing), (QStringList{"alpha", QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "a\rb",
-                                                   QString::fromUtf8("\xe6\x97\xa5")}));
+    QList<QByteArray> lines = listing.split('\n');
+    lines.removeLast();
+    const QStringList names = listingNames(listing);
+    ASSERT_EQ(names.size(), lines.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(toBoxBytes(names[i]), lines[i]) << i;
+    EXPECT_EQ(shownBoxText(names[2]), QString::fromUtf8("caf\xc3\xa9"));
+    EXPECT_TRUE(isActionableName(names[2]));
+    EXPECT_EQ(names[5], QString::fromUtf8("\xe6\x97\xa5"));
+}
+
+TEST(ImageNames, NamesClashAsTheyAreShown)
+{
+    const QString heldCafe = fromBoxBytes("caf\xe9");
+    EXPECT_TRUE(namesClash(heldCafe, QString::fromUtf8("CAF\xc3\x89")));
+    EXPECT_EQ(clashingEntry({"alpha", heldCafe}, QString::fromUtf8("caf\xc3\xa9")), 1);
+    EXPECT_FALSE(namesClash(heldCafe, "cafe"));
+    // Counted in the bytes the box holds: 31 of them are one byte each.
+    EXPECT_EQ(refusalOf(fromBoxBytes(QByteArray(31, '\xe9'))), NameRefusal::None);
 }
 
 } // namespace

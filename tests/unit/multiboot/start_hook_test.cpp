@@ -32,6 +32,10 @@ TEST(StartHook, InstallAddsTheLineOnceAndRemovalEmptiesLoaderLines)
         {"last line without LF", "#!/bin/sh\n/bin/start", "#!/bin/sh\n/var/etc/tkboot || /tmp/tkp\n/bin/start\n",
          "#!/bin/sh\n/bin/start\n"},
         {"empty file", "", "/var/etc/tkboot || /tmp/tkp\n", ""},
+        // Lines in the firmware's own code page come back as their bytes.
+        {"Windows-1252 comment", "#!/bin/sh\n# f\xfcr die Box \x80\n/bin/start\n",
+         "#!/bin/sh\n/var/etc/tkboot || /tmp/tkp\n# f\xfcr die Box \x80\n/bin/start\n",
+         "#!/bin/sh\n# f\xfcr die Box \x80\n/bin/start\n"},
     };
     for (const HookCase& c : cases) {
         const QStringList lines = splitTextLines(c.before);
