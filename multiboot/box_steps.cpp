@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "connection/connection_errors.h"
 #include "connection/shell_quote.h"
+#include "multiboot/image_names.h"
 #include "multiboot/link_check_rules.h"
 
 #include <QFile>
@@ -72,6 +73,21 @@ void removingFolderOnFailure(BoxConnection& box, const QString& folder, const st
         box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(folder));
         throw;
     }
+}
+
+QString nameTakenOnDevice(BoxConnection& box, const QString& device, const QString& name, const QString& except)
+{
+    const QString reply = QStringLiteral("/tmp/rc");
+    const QString tkboot = device + QStringLiteral("/tkboot");
+    box.sendCommand(QStringLiteral("ls -1a ") + shellQuote(tkboot) + QStringLiteral(" > ") + reply);
+    std::optional<QStringList> listing;
+    ignoringErrors([&] { listing = box.fetchReplyFile(reply, 0, QStringLiteral("rc")); });
+    box.sendCommand(QStringLiteral("rm -f ") + reply);
+    if (!listing)
+        return QStringLiteral("the box did not list \"%1\"").arg(tkboot);
+    if (clashingEntry(*listing, name, listing->indexOf(except)) >= 0)
+        return QStringLiteral("\"%1\" is already on the device").arg(tkboot + u'/' + name);
+    return {};
 }
 
 qint64 resourceSize(const QString& name)
