@@ -1,5 +1,7 @@
 #pragma once
 // Small steps of the multiboot operations on an open box connection.
+#include "core/error_text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -20,8 +22,14 @@ void ignoringErrors(const std::function<void()>& step);
 QByteArray fetchBoxFile(BoxConnection& box, const QString& boxPath, const QString& pcName);
 // Writes `bytes` into TempDir/pcName (an older copy is replaced) and uploads it to boxPath.
 void putBoxFile(BoxConnection& box, const QByteArray& bytes, const QString& pcName, const QString& boxPath);
-// Fails (an Error naming the link) unless every part of image/relative below `image`, for each
-// of `relatives`, is a real folder or file on the box or not there yet: the box is asked once.
+// A link where the program would write: the folder holding it is not the program's to fill.
+class LinkInTheWay : public Error {
+public:
+    using Error::Error;
+};
+// Fails (a LinkInTheWay naming the link) unless every part of image/relative below `image`, for
+// each of `relatives`, is a real folder or file on the box or not there yet. The box is asked
+// again when its answer does not arrive; a plain Error when it never does.
 void requireNoLinksBelow(BoxConnection& box, const QString& image, const QStringList& relatives);
 // Runs `work`; when it fails (a lost connection aside) the folder is removed from the box
 // before the error goes on.

@@ -634,6 +634,58 @@ TEST_F(ImageBackupE2E, NothingIsWrittenThroughALinkTheTarPutInPlace)
     }
 }
 
+// The box's answer to the link check lost on its way: the check is asked again, and a check
+// that never gets its answer ends the restore with the unpacked folder kept.
+TEST_F(ImageBackupE2E, ALostAnswerToTheLinkCheckIsAskedAgainAndRemovesNothing)
+{
+    form().CB_smartCopy->setChecked(false);
+    form().MB_chkbox5->setChecked(false);
+    const QString made = archiveOf(pythonTar(QStringLiteral("add('./etc/init.d/rcS')\nadd('./bin/busybox')")));
+    struct Case {
+        int answersLost;
+        bool restored;
+    };
+    for (const Case& c : {Case{1, true}, Case{100, false}}) {
+        const std::string image = "/hdd/tkboot/beta" + std::to_string(c.answersLost);
+        int lost = 0;
+        bool asked = false;
+        program->connection().parser().lineObserver = [&](const std::string& line) {
+            if (line.find("if [ -L '") != std::string::npos) {
+                asked = true;
+            } else if (asked && line.find("TK>") != std::string::npos) {
+                // The check has run: its reply file goes before the program fetches it.
+                asked = false;
+                if (lost < c.answersLost && fs::remove(box->path("/tmp/rc")))
+                    ++lost;
+            }
+        };
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {Question::ResultYes, Question::ResultOk};
+        NameTyper typer(form(), {QString::fromStdString(image.substr(image.rfind('/') + 1))});
+        DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+
+        page->Multiboot_Restore(made);
+
+        program->connection().parser().lineObserver = nullptr;
+        EXPECT_GE(lost, 1);
+        EXPECT_TRUE(exists(image + "/etc/init.d/rcS")) << image;
+        EXPECT_TRUE(exists(image + "/bin/busybox")) << image;
+        if (c.restored) {
+            EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+            EXPECT_TRUE(messages().contains(QStringLiteral("T-204")));
+            EXPECT_TRUE(exists(image + "/go"));
+        } else {
+            ASSERT_EQ(people.told.size(), 1);
+            EXPECT_EQ(people.told[0].text, QString::fromStdString("the box did not tell whether \"" + image
+                                                                  + "\" holds links."));
+            EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
+        }
+        EXPECT_FALSE(exists(kScratch));
+        EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+    }
+}
+
 TEST_F(ImageBackupE2E, TheBoxDyingDuringTheTarEndsWithTheLostConnection)
 {
     program->connection().parser().lineObserver = [this](const std::string& line) {
