@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "connection/connection_errors.h"
 #include "connection/shell_quote.h"
+#include "multiboot/image_names.h"
 #include "multiboot/link_check_rules.h"
 
 #include <QFile>
@@ -48,18 +49,21 @@ void requireNoLinksBelow(BoxConnection& box, const QString& image, const QString
 {
     const QString reply = QStringLiteral("/tmp/rc");
     const QStringList paths = pathsBelow(image, relatives);
-    box.sendCommand(firstLinkCommand(paths, reply));
-    std::optional<QStringList> lines;
-    ignoringErrors([&] { lines = box.fetchReplyFile(reply, 0, QStringLiteral("rc")); });
-    box.sendCommand(QStringLiteral("rm -f ") + reply);
-    bool ok = false;
-    const int first = lines && !lines->isEmpty() ? lines->first().trimmed().toInt(&ok) : 0;
-    if (!ok)
-        throw Error(QStringLiteral("the box did not tell whether \"%1\" holds links").arg(image));
-    if (first > 0 && first <= paths.size())
-        throw Error(QStringLiteral("\"%1\" is a link: the program does not go through it").arg(paths[first - 1]));
-    if (first != 0)
-        throw Error(QStringLiteral("the box did not tell whether \"%1\" holds links").arg(image));
+    constexpr int kTries = 3;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        box.sendCommand(firstLinkCommand(paths, reply));
+        std::optional<QStringList> lines;
+        ignoringErrors([&] { lines = box.fetchReplyFile(reply, 0, QStringLiteral("rc")); });
+        box.sendCommand(QStringLiteral("rm -f ") + reply);
+        bool ok = false;
+        const int first = lines && !lines->isEmpty() ? lines->first().trimmed().toInt(&ok) : -1;
+        if (!ok || first < 0 || first > paths.size())
+            continue; // no answer, or none that names a path asked about
+        if (first > 0)
+            throw LinkInTheWay(QStringLiteral("\"%1\" is a link: the program does not go through it").arg(paths[first - 1]));
+        return;
+    }
+    throw Error(QStringLiteral("the box did not tell whether \"%1\" holds links").arg(image));
 }
 
 void removingFolderOnFailure(BoxConnection& box, const QString& folder, const std::function<void()>& work)
@@ -72,6 +76,21 @@ void removingFolderOnFailure(BoxConnection& box, const QString& folder, const st
         box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(folder));
         throw;
     }
+}
+
+QString nameTakenOnDevice(BoxConnection& box, const QString& device, const QString& name, const QString& except)
+{
+    const QString reply = QStringLiteral("/tmp/rc");
+    const QString tkboot = device + QStringLiteral("/tkboot");
+    box.sendCommand(QStringLiteral("ls -1a ") + shellQuote(tkboot) + QStringLiteral(" > ") + reply);
+    std::optional<QStringList> listing;
+    ignoringErrors([&] { listing = box.fetchReplyFile(reply, 0, QStringLiteral("rc")); });
+    box.sendCommand(QStringLiteral("rm -f ") + reply);
+    if (!listing)
+        return QStringLiteral("the box did not list \"%1\"").arg(tkboot);
+    if (clashingEntry(*listing, name, listing->indexOf(except)) >= 0)
+        return QStringLiteral("\"%1\" is already on the device").arg(tkboot + u'/' + name);
+    return {};
 }
 
 qint64 resourceSize(const QString& name)

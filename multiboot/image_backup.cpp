@@ -71,13 +71,14 @@ void requireSuccess(BoxConnection& box, const QString& what)
 
 void makeScratchFolder(BoxConnection& box, const QString& scratch)
 {
+    clearScratchLeftover(box, scratch);
     box.sendCommand(withStatusInReplyFile(QStringLiteral("mkdir ") + shellQuote(scratch)));
     try {
         requireSuccess(box, QStringLiteral("mkdir"));
     } catch (const ConnectionLost&) {
         throw;
     } catch (const std::exception&) {
-        throw Error(QStringLiteral("\"%1\" is in the way: the tar needs a folder of its own there").arg(scratch));
+        throw Error(scratchInTheWayText(scratch));
     }
 }
 

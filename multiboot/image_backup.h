@@ -3,6 +3,7 @@
 // more free space, the tar is fetched and becomes the only entry of an image backup archive,
 // and is removed from the box again.
 #include "multiboot/tar_listing.h"
+#include "multiboot/scratch_folder.h"
 
 #include <QString>
 
@@ -53,9 +54,9 @@ private:
 // back (the reply file removed): an error unless it is 0.
 QString withStatusInReplyFile(const QString& command);
 void requireSuccess(BoxConnection& box, const QString& what);
-// The folder the tar of a backup or restore lies in on the device, made afresh: a mkdir that
-// fails (an Error saying so) when something of that name is there. Only it is removed again.
-inline const QString kScratchFolder = QStringLiteral("/tkbackup");
+// The folder the tar of a backup or restore lies in on the device (kScratchFolder), made afresh
+// once a leftover of an earlier run is cleared: a mkdir that fails (an Error saying so) when
+// something else of that name is there. Only it is removed again.
 void makeScratchFolder(BoxConnection& box, const QString& scratch);
 // Runs `work`; when it fails (a lost connection aside) the tar at tarPath is removed from the
 // box, with the tar's run-state fields idle, before the error goes on.

@@ -12,12 +12,16 @@ namespace tk::multiboot {
 
 void requireNoLinksInNewImage(BoxConnection& box, const QString& image)
 {
-    removingFolderOnFailure(box, image, [&] {
+    try {
         requireNoLinksBelow(box, image,
                             QStringList{QStringLiteral("Image.info"), QStringLiteral("imagename"), QStringLiteral("go"),
                                         QLatin1String(kStartScript)}
                                 + carryOverPaths());
-    });
+    } catch (const LinkInTheWay&) {
+        // Only a link the tar or image put there makes the folder not the program's to keep.
+        box.sendCommand(QStringLiteral("rm -rf ") + shellQuote(image));
+        throw;
+    }
 }
 
 void finishImageFolder(BoxConnection& box, const QString& image, const QString& name)

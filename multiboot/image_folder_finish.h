@@ -12,7 +12,8 @@ namespace tk::multiboot {
 
 // Before anything is written, removed or fetched in a new image folder: fails, with the folder
 // removed, when a part of a path the program writes there (the files below, the start script,
-// the carry-over's) is a link the tar or image put in place.
+// the carry-over's) is a link the tar or image put in place; fails with the folder kept when
+// the box never tells.
 void requireNoLinksInNewImage(BoxConnection& box, const QString& image);
 // Uploads go into `image` (the folder's full box path) and makes it executable, then uploads
 // image/imagename holding `name` and a line end. Errors of the uploads propagate.

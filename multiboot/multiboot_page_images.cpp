@@ -9,6 +9,7 @@
 #include "multiboot/loader_files.h"
 #include "multiboot/multiboot_scan.h"
 #include "connection/box_connection.h"
+#include "core/error_text.h"
 #include "shell/main_form.h"
 #include "restart/box_restart.h"
 #include "shell/simple_wait_form.h"
@@ -111,6 +112,11 @@ void MultibootPage::SBrinominaClick()
         if (!m_connection.TempDirAndConnect(0))
             return;
         const QString folder = device + QStringLiteral("/tkboot/");
+        // A folder of that name made since the scan is not the image's to move into.
+        if (const QString why = nameTakenOnDevice(m_connection, device, newName, oldName); !why.isEmpty()) {
+            MultibootScan(m_connection, m_state, *this).CHECK_DEVICES();
+            throw Error(why + QStringLiteral(": the image keeps its name"));
+        }
         m_connection.sendCommand(QStringLiteral("mv ") + shellQuote(folder + oldName) + u' '
                                  + shellQuote(folder + newName));
         // Written on this side: the box's echo would take a name like "-n" for an option.

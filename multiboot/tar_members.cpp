@@ -145,14 +145,13 @@ private:
     bool read(qint64 bytes, QByteArray& out);
     bool skip(qint64 bytes);
     QString step(bool& ended); // one header; why the reading stops, or empty
-    bool pending() const { return m_longName || m_longLink || !m_setAside.isEmpty(); }
+    bool pending() const { return m_longName || m_longLink; }
 
     QIODevice& m_in;
     qint64 m_headerAt = 0;
     bool m_afterZeroBlock = false;
     // What long names and pax headers said for the next member: the last one counts.
     std::optional<QByteArray> m_longName, m_longLink;
-    QByteArrayList m_setAside, m_linksSetAside;
     TarReading m_reading;
 };
 
@@ -218,13 +217,8 @@ QString Reader::step(bool& ended)
         if (!read(padded, data))
             return damaged(QStringLiteral("a name record cut short"));
         data.truncate(*size);
-        const auto setName = [](std::optional<QByteArray>& slot, QByteArrayList& aside, const QByteArray& value) {
-            if (slot)
-                aside << *slot;
-            slot = value;
-        };
         if (type == 'L' || type == 'K') {
-            setName(type == 'L' ? m_longName : m_longLink, type == 'L' ? m_setAside : m_linksSetAside, upToNul(data));
+            (type == 'L' ? m_longName : m_longLink) = upToNul(data);
             return {};
         }
         const auto records = paxRecords(data);
@@ -236,9 +230,9 @@ QString Reader::step(bool& ended)
             return {};
         }
         if (records->contains("path"))
-            setName(m_longName, m_setAside, records->value("path"));
+            m_longName = records->value("path");
         if (records->contains("linkpath"))
-            setName(m_longLink, m_linksSetAside, records->value("linkpath"));
+            m_longLink = records->value("linkpath");
         return {};
     }
 
@@ -248,20 +242,9 @@ QString Reader::step(bool& ended)
     m.kind = type == '\0' || type == '7' ? '0' : type;
     const QByteArray headerName = prefix.isEmpty() ? fieldName : joined(prefix, fieldName);
     m.name = m_longName.value_or(headerName);
-    m.otherNames = m_setAside;
-    if (m_longName)
-        m.otherNames << headerName;
-    if (!prefix.isEmpty())
-        m.otherNames << fieldName;
-    const QByteArray fieldLink = text(header, kLinkName);
-    m.target = m_longLink.value_or(fieldLink);
-    m.otherTargets = m_linksSetAside;
-    if (m_longLink && !fieldLink.isEmpty())
-        m.otherTargets << fieldLink;
+    m.target = m_longLink.value_or(text(header, kLinkName));
     m_longName.reset();
     m_longLink.reset();
-    m_setAside.clear();
-    m_linksSetAside.clear();
 
     const bool regular = m.kind == '0';
     if (!regular && !(m.kind >= '1' && m.kind <= '6'))
@@ -321,22 +304,16 @@ QString unsafeTarMember(QIODevice& tar)
     const TarReading reading = readImageTar(tar);
     QSet<QByteArray> links; // paths of the symbolic links met so far
     for (const TarMember& m : reading.members) {
-        const QByteArrayList names = QByteArrayList{m.name} + m.otherNames;
-        for (const QByteArray& name : names)
-            if (const QString why = refusal(name, QStringLiteral("member"), links); !why.isEmpty())
-                return why;
+        if (const QString why = refusal(m.name, QStringLiteral("member"), links); !why.isEmpty())
+            return why;
         if (m.kind == '2') {
-            for (const QByteArray& name : names) {
-                if (partsOf(name).isEmpty())
-                    return QStringLiteral("member %1 would replace the image folder by a link").arg(shown(name));
-                links.insert(partsOf(name).join('/'));
-            }
-        } else {
+            if (partsOf(m.name).isEmpty())
+                return QStringLiteral("member %1 would replace the image folder by a link").arg(shown(m.name));
+            links.insert(partsOf(m.name).join('/'));
+        } else if (!m.target.isEmpty()) {
             // Older tars make a hard link of every member but a symbolic link that names a target.
-            for (const QByteArray& target : QByteArrayList{m.target} + m.otherTargets)
-                if (!target.isEmpty())
-                    if (const QString why = refusal(target, QStringLiteral("the target of hard link"), links); !why.isEmpty())
-                        return why;
+            if (const QString why = refusal(m.target, QStringLiteral("the target of hard link"), links); !why.isEmpty())
+                return why;
         }
     }
     return reading.refusal;

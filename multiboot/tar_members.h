@@ -13,9 +13,7 @@ namespace tk::multiboot {
 struct TarMember {
     char kind = '0';     // '0' file, '1' hard link, '2' symbolic link, '3' '4' device, '5' folder, '6' fifo
     QByteArray name;     // the name the box's tar gives it
-    QByteArray target;   // a link's target, empty without one
-    QByteArrayList otherNames, otherTargets; // what else its headers call it (the header's own name
-                                             // under a long name, a long name set aside by a later one)
+    QByteArray target;   // a link's target as the box's tar takes it, empty without one
 };
 
 struct TarReading {
@@ -32,7 +30,8 @@ struct TarReading {
 TarReading readImageTar(QIODevice& tar);
 
 // Refuses a member with an absolute name, a ".." part, or a path at or below an earlier
-// symbolic link, under any of its names; the same for the target of a hard link; a name the
+// symbolic link, under the name the box's tar gives it (the header's cut name under a long
+// name means nothing to it); the same for the target of a hard link; a name the
 // command channel cannot carry as one line (a control character, the prompt); and a tar
 // readImageTar refuses or one that holds member kinds the image tar never has. Returns why,
 // or an empty text when every member may be unpacked.

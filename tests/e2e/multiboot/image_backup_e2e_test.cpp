@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -25,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -34,6 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kAlpha = "/hdd/tkboot/alpha";
+// Where the tar of a backup or restore lies on the device while they run.
+const std::string kScratch = "/hdd/.tunerkeeper-tar";
 
 QByteArray fileBytes(const fs::path& p)
 {
@@ -267,8 +271,8 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     ASSERT_TRUE(unzip.Extract());
     EXPECT_FALSE(unzip.HadProblems());
     EXPECT_EQ(header->size, QFileInfo(dir.filePath(QStringLiteral("out/imgbkp"))).size());
-    EXPECT_FALSE(exists("/hdd/tkbackup"));
-    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
+    EXPECT_FALSE(exists(kScratch));
+    EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_TRUE(people.told.isEmpty());
 
@@ -303,8 +307,8 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     // Rescanned, and the new image is the default.
     EXPECT_EQ(page->state().images, (QStringList{"stick", "alpha", "copy"}));
     EXPECT_EQ(fileBytes(box->path("/var/etc/tkboot.cfg")), QByteArray("1.0\ncopy\nyes\nyes\n"));
-    EXPECT_FALSE(exists("/hdd/tkbackup"));
-    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
+    EXPECT_FALSE(exists(kScratch));
+    EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
 }
 
@@ -386,7 +390,7 @@ TEST_F(ImageBackupE2E, UnknownSizesAndAnEmptyTarRestoreWithoutAPercentage)
         for (const auto& [path, what] : treeOf(box->path("/mnt/usb/tkboot/" + c.name.toStdString())))
             entries.insert(path);
         EXPECT_EQ(entries, c.entries);
-        EXPECT_FALSE(exists("/hdd/tkbackup"));
+        EXPECT_FALSE(exists(kScratch));
         EXPECT_EQ(fileBytes(box->path("/var/etc/tkboot.cfg")), QByteArray("1.0\nFlashImage\nyes\nyes\n"));
     }
 }
@@ -404,7 +408,7 @@ TEST_F(ImageBackupE2E, ATarThatFailsOnTheBoxIsToldAndRemoved)
     ASSERT_EQ(people.told.size(), 1);
     EXPECT_TRUE(people.told[0].text.contains(QLatin1String("tar on the box failed"))) << people.told[0].text.toStdString();
     EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
-    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists(kScratch));
     EXPECT_FALSE(exists("/hdd/tkboot/beta")); // the half-made folder goes
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_EQ(program->connection().state().TarPhase, 0);
@@ -466,73 +470,150 @@ TEST_F(ImageBackupE2E, ATarThatLeavesMembersOutIsRefusedWithTheReason)
         EXPECT_TRUE(people.told[0].text.contains(QLatin1String(c.reason))) << people.told[0].text.toStdString();
         EXPECT_EQ(messages().size(), 1); // the question before the backup, no finished message
         EXPECT_FALSE(QFile::exists(archive));
-        EXPECT_FALSE(exists("/hdd/tkbackup"));
-        EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
+        EXPECT_FALSE(exists(kScratch));
+        EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
         EXPECT_EQ(treeOf(box->path(kAlpha)), before);
         EXPECT_EQ(tmpNames(), std::vector<std::string>{});
         EXPECT_EQ(program->connection().state().TarPhase, 0);
     }
 }
 
-TEST_F(ImageBackupE2E, TheBackupsScratchFolderIsMadeAfreshAndAFolderInItsWayKept)
+TEST_F(ImageBackupE2E, TheUsersFoldersAreNotInTheWayAndAForeignScratchFolderIsNamed)
 {
+    // The user's own files where the tar and its folder went before.
     write("/hdd/img/mine.txt", "mine\n");
-    write("/hdd/tkbackup/mine.txt", "also mine\n");
-
-    backUpAlpha();
-
-    ASSERT_EQ(people.told.size(), 1);
-    EXPECT_TRUE(people.told[0].text.contains(QLatin1String("\"/hdd/tkbackup\" is in the way"))) << people.told[0].text.toStdString();
-    EXPECT_FALSE(QFile::exists(archive));
-    EXPECT_EQ(fileBytes(box->path("/hdd/tkbackup/mine.txt")), QByteArray("also mine\n"));
-
-    // Without it, the backup works and leaves the user's folders as they were.
-    fs::remove_all(box->path("/hdd/tkbackup"));
-    people.told.clear();
-    people.asked.clear();
-    backUpAlpha();
-
-    EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
-    EXPECT_TRUE(QFile::exists(archive));
-    EXPECT_EQ(fileBytes(box->path("/hdd/img/mine.txt")), QByteArray("mine\n"));
-    EXPECT_FALSE(exists("/hdd/tkbackup"));
-}
-
-TEST_F(ImageBackupE2E, TheRestoresTarKeepsOffTheUsersFiles)
-{
-    // The user's own file where the tar went before; a folder in the way of the scratch folder.
     write("/hdd/img.tar", "mine\n");
+    write("/hdd/tkbackup/mine.txt", "also mine\n");
     form().CB_smartCopy->setChecked(false);
+    form().MB_chkbox5->setChecked(false);
     const QString made = archiveOf(pythonTar(QStringLiteral("add('./etc/init.d/rcS')")));
-    struct Case {
-        bool inTheWay;
-        QString told;
-    };
-    for (const Case& c : {Case{true, QStringLiteral("\"/hdd/tkbackup\" is in the way")}, Case{false, QString()}}) {
-        if (c.inTheWay)
-            write("/hdd/tkbackup/mine.txt", "also mine\n");
-        else
-            fs::remove_all(box->path("/hdd/tkbackup"));
-        people.asked.clear();
-        people.told.clear();
+    const auto restoreBeta = [&] {
         people.answers = {Question::ResultYes, Question::ResultOk};
         NameTyper typer(form(), {"beta"});
         DevicePresser chooser(form(), {form().DeviceForm->SpeedButton1});
-
         page->Multiboot_Restore(made);
-
-        if (c.told.isEmpty()) {
-            EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
-            EXPECT_TRUE(exists("/mnt/usb/tkboot/beta/etc/init.d/rcS"));
-            EXPECT_FALSE(exists("/hdd/tkbackup"));
-        } else {
-            ASSERT_EQ(people.told.size(), 1);
-            EXPECT_TRUE(people.told[0].text.contains(c.told)) << people.told[0].text.toStdString();
-            EXPECT_EQ(fileBytes(box->path("/hdd/tkbackup/mine.txt")), QByteArray("also mine\n"));
-        }
+    };
+    const auto usersFilesKept = [&] {
+        EXPECT_EQ(fileBytes(box->path("/hdd/img/mine.txt")), QByteArray("mine\n"));
         EXPECT_EQ(fileBytes(box->path("/hdd/img.tar")), QByteArray("mine\n"));
-        EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+        EXPECT_EQ(fileBytes(box->path("/hdd/tkbackup/mine.txt")), QByteArray("also mine\n"));
+    };
+
+    backUpAlpha();
+    EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+    EXPECT_TRUE(QFile::exists(archive));
+    restoreBeta();
+    EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+    EXPECT_TRUE(exists("/mnt/usb/tkboot/beta/etc/init.d/rcS"));
+    usersFilesKept();
+    EXPECT_FALSE(exists(kScratch));
+    fs::remove_all(box->path("/mnt/usb/tkboot/beta"));
+    QFile::remove(archive);
+    form().SB_Multiboot->click();
+    ASSERT_EQ(page->state().images, (QStringList{"stick", "alpha"}));
+
+    // Something in the scratch folder's place that no backup or restore put there.
+    fs::create_directories(box->path("/hdd/elsewhere"));
+    const std::function<void()> foreign[] = {
+        [&] { write(kScratch + "/mine.txt", "mine\n"); },
+        [&] { write(kScratch + "/img", "a tar\n"); write(kScratch + "/notes", "mine\n"); },
+        [&] { write(kScratch + "/img/mine.txt", "mine\n"); },
+        [&] { write(kScratch, "a file\n"); },
+        [&] { write("/hdd/elsewhere/img", "mine\n"); fs::create_directory_symlink("elsewhere", box->path(kScratch)); },
+    };
+    for (const auto& makeIt : foreign) {
+        makeIt();
+        const auto before = boxState();
+        for (bool backup : {true, false}) {
+            people.told.clear();
+            people.asked.clear();
+            if (backup)
+                backUpAlpha();
+            else
+                restoreBeta();
+            ASSERT_EQ(people.told.size(), 1);
+            EXPECT_EQ(people.told[0].text,
+                      QString::fromStdString("\"" + kScratch + "\" is in the way: the program keeps its image tar there "
+                                             "while it works, and this is not its own. Move or remove it, then try again."));
+            EXPECT_FALSE(QFile::exists(archive));
+            EXPECT_EQ(boxState(), before);
+            EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+        }
+        fs::remove_all(box->path(kScratch));
+        fs::remove_all(box->path("/hdd/elsewhere/img"));
     }
+    usersFilesKept();
+}
+
+// The connection lost during a backup's tar or a restore's upload leaves the tar's folder on the
+// device; the next backup and restore clear it and go on.
+TEST_F(ImageBackupE2E, ALeftoverOfACutBackupOrRestoreDoesNotBlockTheNext)
+{
+    for (int i = 0; i < 4; ++i)
+        write(kAlpha + "/data" + std::to_string(i), QByteArray(4 << 20, char('a' + i)));
+    form().CB_smartCopy->setChecked(false);
+    form().MB_chkbox5->setChecked(false);
+    const auto topOfDisk = [this] {
+        std::set<std::string> top;
+        for (const auto& e : fs::directory_iterator(box->path("/hdd")))
+            top.insert(e.path().filename().string());
+        return top;
+    };
+    const std::set<std::string> clean = topOfDisk();
+    const auto toldFailure = [this] {
+        EXPECT_EQ(people.told.size(), 1);
+        EXPECT_FALSE(messages().contains(QStringLiteral("T-188")) || messages().contains(QStringLiteral("T-204")));
+        people.told.clear();
+        people.asked.clear();
+    };
+
+    bool hungUp = false;
+    program->connection().parser().lineObserver = [&](const std::string& line) {
+        if (!hungUp && program->connection().state().TarPhase == 1 && line.rfind("./", 0) == 0) {
+            box->hangUpTelnet();
+            hungUp = true;
+        }
+    };
+    backUpAlpha();
+    program->connection().parser().lineObserver = nullptr;
+    ASSERT_TRUE(hungUp);
+    toldFailure();
+    ASSERT_EQ(topOfDisk().size(), clean.size() + 1) << "no leftover";
+
+    backUpAlpha();
+    EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_EQ(topOfDisk(), clean);
+    people.asked.clear();
+
+    // The restore's upload cut likewise.
+    hungUp = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const RunState& s = program->connection().state();
+        if (!hungUp && s.TarPhase == 2 && s.ShowTransfer) {
+            box->hangUpTelnet();
+            hungUp = true;
+        }
+    });
+    watch.start(0);
+    const auto restoreAs = [&](const char* name) {
+        people.answers = {Question::ResultYes, Question::ResultOk};
+        NameTyper typer(form(), {name});
+        DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+        page->Multiboot_Restore(archive);
+    };
+    restoreAs("cut");
+    watch.stop();
+    ASSERT_TRUE(hungUp);
+    toldFailure();
+    ASSERT_EQ(topOfDisk().size(), clean.size() + 1) << "no leftover";
+
+    restoreAs("whole");
+    EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+    EXPECT_EQ(fileBytes(box->path("/hdd/tkboot/whole/data3")), fileBytes(box->path(kAlpha + "/data3")));
+    EXPECT_EQ(topOfDisk(), clean);
+    EXPECT_EQ(tmpNames(), std::vector<std::string>{});
 }
 
 TEST_F(ImageBackupE2E, AFolderMadeAfterTheScanIsNotRestoredInto)
@@ -548,7 +629,7 @@ TEST_F(ImageBackupE2E, AFolderMadeAfterTheScanIsNotRestoredInto)
     EXPECT_EQ(people.told[0].text, QStringLiteral("\"/hdd/tkboot/beta\" is already on the device."));
     EXPECT_EQ(fileBytes(box->path("/hdd/tkboot/beta/precious.txt")), QByteArray("mine\n"));
     EXPECT_FALSE(exists("/hdd/tkboot/beta/etc"));
-    EXPECT_FALSE(exists("/hdd/tkbackup"));
+    EXPECT_FALSE(exists(kScratch));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
 }
 
@@ -584,7 +665,59 @@ TEST_F(ImageBackupE2E, NothingIsWrittenThroughALinkTheTarPutInPlace)
         EXPECT_TRUE(people.told[0].text.contains(QLatin1String("is a link"))) << people.told[0].text.toStdString();
         EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
         EXPECT_FALSE(exists("/hdd/tkboot/beta")) << members.toStdString();
-        EXPECT_FALSE(exists("/hdd/tkbackup"));
+        EXPECT_FALSE(exists(kScratch));
+        EXPECT_EQ(tmpNames(), std::vector<std::string>{});
+    }
+}
+
+// The box's answer to the link check lost on its way: the check is asked again, and a check
+// that never gets its answer ends the restore with the unpacked folder kept.
+TEST_F(ImageBackupE2E, ALostAnswerToTheLinkCheckIsAskedAgainAndRemovesNothing)
+{
+    form().CB_smartCopy->setChecked(false);
+    form().MB_chkbox5->setChecked(false);
+    const QString made = archiveOf(pythonTar(QStringLiteral("add('./etc/init.d/rcS')\nadd('./bin/busybox')")));
+    struct Case {
+        int answersLost;
+        bool restored;
+    };
+    for (const Case& c : {Case{1, true}, Case{100, false}}) {
+        const std::string image = "/hdd/tkboot/beta" + std::to_string(c.answersLost);
+        int lost = 0;
+        bool asked = false;
+        program->connection().parser().lineObserver = [&](const std::string& line) {
+            if (line.find("if [ -L '") != std::string::npos) {
+                asked = true;
+            } else if (asked && line.find("TK>") != std::string::npos) {
+                // The check has run: its reply file goes before the program fetches it.
+                asked = false;
+                if (lost < c.answersLost && fs::remove(box->path("/tmp/rc")))
+                    ++lost;
+            }
+        };
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {Question::ResultYes, Question::ResultOk};
+        NameTyper typer(form(), {QString::fromStdString(image.substr(image.rfind('/') + 1))});
+        DevicePresser chooser(form(), {form().DeviceForm->SpeedButton2});
+
+        page->Multiboot_Restore(made);
+
+        program->connection().parser().lineObserver = nullptr;
+        EXPECT_GE(lost, 1);
+        EXPECT_TRUE(exists(image + "/etc/init.d/rcS")) << image;
+        EXPECT_TRUE(exists(image + "/bin/busybox")) << image;
+        if (c.restored) {
+            EXPECT_TRUE(people.told.isEmpty()) << people.told.value(0).text.toStdString();
+            EXPECT_TRUE(messages().contains(QStringLiteral("T-204")));
+            EXPECT_TRUE(exists(image + "/go"));
+        } else {
+            ASSERT_EQ(people.told.size(), 1);
+            EXPECT_EQ(people.told[0].text, QString::fromStdString("the box did not tell whether \"" + image
+                                                                  + "\" holds links."));
+            EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
+        }
+        EXPECT_FALSE(exists(kScratch));
         EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     }
 }
@@ -626,8 +759,8 @@ TEST_F(ImageBackupE2E, AStoppedTarEndsTheBackupAsFailed)
         << people.told[0].text.toStdString();
     EXPECT_EQ(messages().size(), 1); // the question before the backup, no finished message
     EXPECT_FALSE(QFile::exists(archive));
-    EXPECT_FALSE(exists("/hdd/tkbackup"));
-    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
+    EXPECT_FALSE(exists(kScratch));
+    EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
     EXPECT_EQ(fileBytes(box->path(kAlpha + "/data7")), kept);
     EXPECT_EQ(program->connection().state().TarPhase, 0);
     EXPECT_TRUE(form().PageControl1->isEnabled());
@@ -655,8 +788,8 @@ TEST_F(ImageBackupE2E, AStoppedTarEndsTheRestoreAsFailed)
         << people.told[0].text.toStdString();
     EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
     EXPECT_FALSE(exists("/hdd/tkboot/beta"));
-    EXPECT_FALSE(exists("/hdd/tkbackup"));
-    EXPECT_FALSE(exists("/mnt/usb/tkbackup"));
+    EXPECT_FALSE(exists(kScratch));
+    EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
     EXPECT_EQ(treeOf(box->path(kAlpha)), before);
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_EQ(program->connection().state().TarPhase, 0);

@@ -520,6 +520,30 @@ TEST_F(MultibootE2E, RenameMovesTheFolderAndRewritesItsNameFile)
     expectBoxClean();
 }
 
+// A folder of the new name made on the box since the scan does not receive the image.
+TEST_F(MultibootE2E, RenameRefusesANameTakenSinceTheScan)
+{
+    TK_REQUIRE_FAKEBOX();
+    startScanned();
+    std::filesystem::create_directories(box->path("/hdd/tkboot/new/mine"));
+    put("/hdd/tkboot/new/imagename", "mine\n");
+    const auto mine = filesIn("/hdd/tkboot/new");
+    const auto beta = filesIn("/hdd/tkboot/beta");
+    NameTyper typer(form(), {"new"});
+    form().LB_img->setCurrentRow(2);
+
+    form().SBrinomina->click();
+
+    EXPECT_EQ(people.told.size(), 1);
+    EXPECT_EQ(people.told.value(0).text, QStringLiteral("\"/hdd/tkboot/new\" is already on the device: the image keeps its name."));
+    EXPECT_EQ(filesIn("/hdd/tkboot/new"), mine);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box->path("/hdd/tkboot/new")), {}), 2);
+    EXPECT_EQ(filesIn("/hdd/tkboot/beta"), beta);
+    EXPECT_EQ(imageList(), (QStringList{"stick", "alpha", "beta", "new"})); // the device as it is now
+    EXPECT_EQ(get("/var/etc/tkboot.cfg"), QByteArray("1.0\nbeta\nyes\nyes\n"));
+    expectBoxClean();
+}
+
 TEST_F(MultibootE2E, RenameKeepsToItsOwnEntry)
 {
     TK_REQUIRE_FAKEBOX();

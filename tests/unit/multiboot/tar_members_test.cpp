@@ -61,6 +61,33 @@ TEST_F(TarMembers, AnImageTarPassesInEveryFormat)
     EXPECT_EQ(check(QByteArray()), QString());
 }
 
+// The box's tar goes by a member's last long name or pax path and by the name joined to its
+// prefix: the 100 bytes a long name leaves in the header, an earlier long name, a name field
+// under its prefix mean nothing to it.
+TEST_F(TarMembers, OnlyTheNamesTheBoxsTarUsesAreChecked)
+{
+    // The header keeps the first 100 bytes of a long name: here they end on ".." ...
+    const std::string dots = "'./' + 'd' * 95 + '/..data'";
+    // ... or on the path of a link beside the member.
+    const std::string sibling = "'./' + 'l' * 98";
+    const std::string cases[] = {
+        "folder('./' + 'd' * 95)\nadd(" + dots + ", data=b'1')\nhardlink('./h', " + dots + ")",
+        "symlink(" + sibling + ", 'elsewhere')\nadd(" + sibling + " + '-file', data=b'1')\nhardlink('./h', " + sibling
+            + " + '-file')",
+    };
+    for (const std::string& script : cases)
+        for (const char* format : {"gnu", "pax"})
+            EXPECT_EQ(check(tar(script.c_str(), format)).toStdString(), "") << format << "\n" << script;
+    const char* raws[] = {
+        // a long name set aside by a later one
+        "raw('././@LongLink', kind='L', size=6, data=b'a/../\\0')\nraw('././@LongLink', kind='L', size=2, data=b'b\\0')\nadd('c')",
+        // a name field that names a link only without its prefix
+        "symlink('y', 'elsewhere')\nraw('y', prefix='pre', magic=GNU)",
+    };
+    for (const char* script : raws)
+        EXPECT_EQ(check(tar(script)).toStdString(), "") << script;
+}
+
 TEST_F(TarMembers, MembersThatLeaveTheFolderAreRefused)
 {
     struct Case {
@@ -96,8 +123,8 @@ TEST_F(TarMembers, MembersThatLeaveTheFolderAreRefused)
         // A file without data that names a link target is a hard link to it.
         {"raw('./g', link='/hdd/recording.ts')", "gnu", "the target of hard link \"/hdd/recording.ts\" has an absolute name"},
         {"raw('./f', kind='6', link='../x')", "gnu", "the target of hard link \"../x\" leads out"},
-        // Long names and pax paths go by their last record, and every name the member has is checked.
-        {"raw('././@LongLink', kind='L', size=6, data=b'a/../\\0')\nraw('././@LongLink', kind='L', size=2, data=b'b\\0')\nadd('c')",
+        // Long names and pax paths go by their last record.
+        {"raw('././@LongLink', kind='L', size=2, data=b'b\\0')\nraw('././@LongLink', kind='L', size=6, data=b'a/../\\0')\nadd('c')",
          "gnu", "\"a/../\" leads out"},
         {"symlink('s', '/etc')\nraw('././@LongLink', kind='L', size=4, data=b's/x\\0')\nadd('ok')", "gnu",
          "\"s/x\" lies at or below the symbolic link \"s\""},
