@@ -106,6 +106,16 @@ void ConnectionForBackup::upload(const QString& localPath, const QString& boxPat
     ftpStep([&] { m_conn.IdFTP1().put(localPath, boxPath); });
 }
 
+void ConnectionForBackup::readRoomInTmp(const QString& needs, qint64 needed)
+{
+    m_tmp.emplace(m_conn, QStringLiteral("/tmp"), QStringLiteral("The box's /tmp"), needs, needed);
+}
+
+QString ConnectionForBackup::whyTmpUploadFailed(qint64 bytes, qint64 onBox, bool shellFree) noexcept
+{
+    return m_tmp ? m_tmp->whyFailed(bytes, onBox, shellFree) : QString();
+}
+
 void ConnectionForBackup::download(const QString& boxPath, const QString& localPath)
 {
     ftpStep([&] { m_conn.IdFTP1().get(boxPath, localPath); }); // a failed get leaves no file

@@ -2,8 +2,11 @@
 // The flash backup's box side: the program's box connection.
 #include "connection/line_watch.h"
 #include "flash/flash_backup.h"
+#include "flash/upload_room.h"
 
 #include <QHash>
+
+#include <optional>
 
 #include <string>
 
@@ -30,6 +33,8 @@ public:
     void pumpEvents() override;
     QString writeResource(const QString& name, const QString& pcName) override;
     void upload(const QString& localPath, const QString& boxPath) override;
+    void readRoomInTmp(const QString& needs, qint64 needed) override;
+    QString whyTmpUploadFailed(qint64 bytes, qint64 onBox, bool shellFree) noexcept override;
     void download(const QString& boxPath, const QString& localPath) override;
     void deleteFile(const QString& boxPath) override;
     qint64 boxFileSize(const QString& boxPath) override;
@@ -49,6 +54,7 @@ private:
     QString m_command;
     QStringList m_said;
     QHash<QString, int> m_counts;  // bk's last count by phase tag
+    std::optional<UploadRoom> m_tmp;
 };
 
 } // namespace tk

@@ -108,7 +108,11 @@ bool FlashBackup::backUp(const QString& archive)
     const QString localJimg = m.box.tempFile(QStringLiteral("jimg"));
     const QString localCimg = m.box.tempFile(QStringLiteral("cimg"));
 
-    m.box.upload(localBk, QStringLiteral("/tmp/bk"));
+    const qint64 bkBytes = QFileInfo(localBk).size();
+    m.box.readRoomInTmp(QStringLiteral("the backup needs %1 KB (the flash dumper, its go-on copy and the root "
+                                       "partition's dump)"),
+                        2 * bkBytes + kRootDumpSize);
+    uploadIntoTmp(localBk, QStringLiteral("/tmp/bk"), bkBytes, bkBytes, true);
     m.box.sendCommand(QStringLiteral("chmod 755 /tmp/bk"));
 
     m.window.showBar();
@@ -121,7 +125,7 @@ bool FlashBackup::backUp(const QString& archive)
     m.box.deleteFile(QStringLiteral("/tmp/jimg"));
 
     // The go-on signal; the jffs2 dump is already gone, so the box never holds both dumps.
-    m.box.upload(localBk, QStringLiteral("/tmp/goc"));
+    uploadIntoTmp(localBk, QStringLiteral("/tmp/goc"), bkBytes, 2 * bkBytes, false); // bk waits for it
     QFile::remove(localBk);
 
     m.window.setMessage(m.text(kTextDumpingRoot));
@@ -137,6 +141,22 @@ bool FlashBackup::backUp(const QString& archive)
     m.box.pumpEvents();
     pack(archive, {localJimg, localCimg});
     return true;
+}
+
+// An upload into the box's /tmp (its RAM): one that failed for want of room says so.
+void FlashBackup::uploadIntoTmp(const QString& localPath, const QString& boxPath, qint64 bytes, qint64 onBox,
+                                bool shellFree)
+{
+    try {
+        m.box.upload(localPath, boxPath);
+    } catch (const ConnectionLost&) {
+        throw;
+    } catch (const std::exception& error) {
+        const QString full = m.box.whyTmpUploadFailed(bytes, onBox, shellFree);
+        if (full.isEmpty())
+            throw;
+        throw BackupFailed(QString::fromUtf8(error.what()) + u'\r' + full);
+    }
 }
 
 // Waits while bk is in the given phase. Its end line moves the state on; an error line sets

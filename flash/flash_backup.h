@@ -46,6 +46,14 @@ public:
     // Writes the program's resource name to tempFile(pcName); returns that path.
     virtual QString writeResource(const QString& name, const QString& pcName) = 0;
     virtual void upload(const QString& localPath, const QString& boxPath) = 0;
+    // Reads the room in the box's /tmp now, before the uploads into it; `needs` says what the
+    // backup needs there, %1 standing for the Kbytes of `needed`.
+    virtual void readRoomInTmp(const QString& needs, qint64 needed) = 0;
+    // After an upload of `bytes` into /tmp failed, which would have made `onBox` bytes of the
+    // backup there: the sentence saying that /tmp is full, with the room it had and the room
+    // needed; empty when the room was not what failed. Asks the box again only with
+    // `shellFree` (bk does not hold the command channel). Never throws.
+    virtual QString whyTmpUploadFailed(qint64 bytes, qint64 onBox, bool shellFree) noexcept = 0;
     virtual void download(const QString& boxPath, const QString& localPath) = 0;
     virtual void deleteFile(const QString& boxPath) = 0;
     // The size of a file on the box, as its FTP server reports it.
@@ -121,6 +129,7 @@ public:
 
 private:
     bool backUp(const QString& archive);
+    void uploadIntoTmp(const QString& localPath, const QString& boxPath, qint64 bytes, qint64 onBox, bool shellFree);
     void awaitBk(int whileState);
     void fetchDump(const QString& boxPath, const QString& localPath, const QString& tag, qint64 base);
     void pack(const QString& archive, const QStringList& files);

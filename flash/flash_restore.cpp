@@ -176,8 +176,16 @@ void FlashRestore::restore(const QString& archivePath)
 
     m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
     requireRoomInTmp();
+    const qint64 reBytes = QFile(QStringLiteral(":/box/RE")).size();
+    const qint64 restorer = reBytes + QFile(QStringLiteral(":/box/RB")).size();
+    const qint64 jffsDump = QFileInfo(m_conn.tempFile(QStringLiteral("jimg"))).size();
+    const qint64 rootDump = QFileInfo(m_conn.tempFile(QStringLiteral("cimg"))).size();
+    // The box never holds both dumps: the jffs2 dump goes before the root dump comes.
+    const UploadRoom tmp(m_conn, QStringLiteral("/tmp"), QStringLiteral("The box's /tmp"),
+                         QStringLiteral("the restore needs %1 KB (the restorer, its go-on copy and the larger dump)"),
+                         restorer + reBytes + std::max(jffsDump, rootDump));
     QString localRe;
-    doing<RestoreFailed>(QStringLiteral("Uploading the restorer to the box"), [&] {
+    uploading<RestoreFailed>(tmp, QStringLiteral("Uploading the restorer to the box"), restorer, restorer, [&] {
         localRe = m_conn.writeResource(QStringLiteral("RE"), QStringLiteral("re"));
         m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/re"));
         m_conn.uploadResource(QStringLiteral("RB"), QStringLiteral("dt.2"), QStringLiteral("/tmp/rb"));
@@ -187,9 +195,9 @@ void FlashRestore::restore(const QString& archivePath)
     state.RestoreState = 1;
     state.RestoreErrorLine.clear();
     window.setMessage(m_form.GetStr(kTextTransfer));
-    doing<RestoreFailed>(QStringLiteral("Uploading the jffs2 partition's dump to the box"), [&] {
-        upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg"));
-    });
+    uploading<RestoreFailed>(tmp, QStringLiteral("Uploading the jffs2 partition's dump to the box"), jffsDump,
+                             restorer + jffsDump,
+                             [&] { upload(m_conn.tempFile(QStringLiteral("jimg")), QStringLiteral("/tmp/jimg")); });
 
     window.showBar();
     window.setMessage(m_form.GetStr(kTextErasingJffs));
@@ -211,10 +219,15 @@ void FlashRestore::restore(const QString& archivePath)
         }
     });
     window.setMessage(m_form.GetStr(kTextTransfer));
-    qint64 rootDump = -1;
-    whileReWaits(QStringLiteral("Uploading the root partition's dump to the box"), [&] {
-        rootDump = upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg"));
-    });
+    try {
+        whileReWaits(QStringLiteral("Uploading the root partition's dump to the box"),
+                     [&] { upload(m_conn.tempFile(QStringLiteral("cimg")), QStringLiteral("/tmp/cimg")); });
+    } catch (const RestoreFailed& failed) {
+        const QString full = tmp.whyFailed(rootDump, restorer + rootDump, false); // re holds the shell
+        if (full.isEmpty())
+            throw;
+        throw Error(failed.text() + u'\r' + full);
+    }
     // The go-on signal lets re read /tmp/cimg: only once all of it is on the box, and only
     // while re still waits for it.
     qint64 arrived = -1;

@@ -2,7 +2,6 @@
 
 #include "flash/flash_state_text.h"
 #include "flash/restart_pause.h"
-#include "flash/restore_checks.h"
 #include "flash/step_context.h"
 #include "connection/box_connection.h"
 #include "connection/connection_errors.h"
@@ -138,25 +137,13 @@ void ImageFlash::flash(const QString& path)
 
     // The room in the box's /tmp (its RAM) before anything goes there, so that an upload that
     // does not fit can be told as such.
-    const std::optional<qint64> room = tmpRoom();
-    const qint64 needed = QFile(QStringLiteral(":/box/ER")).size() + QFile(QStringLiteral(":/box/RB")).size()
-                          + QFileInfo(path).size();
-    const auto upload = [&](const QString& what, const std::function<void()>& step) {
-        try {
-            doing<Error>(what, step);
-        } catch (const Error& failed) {
-            if (!room || *room >= needed)
-                throw;
-            throw Error(failed.text() + '\r'
-                        + QStringLiteral("The box's /tmp is full: it had room for %1 KB, the flash needs %2 KB (the "
-                                         "image flasher and the image).")
-                              .arg(*room / 1024)
-                              .arg((needed + 1023) / 1024));
-        }
-    };
+    const qint64 flasher = QFile(QStringLiteral(":/box/ER")).size() + QFile(QStringLiteral(":/box/RB")).size();
+    const qint64 imageBytes = QFileInfo(path).size();
+    const UploadRoom tmp(m_conn, QStringLiteral("/tmp"), QStringLiteral("The box's /tmp"),
+                         QStringLiteral("the flash needs %1 KB (the image flasher and the image)"), flasher + imageBytes);
 
     QString localEr, localRb;
-    upload(QStringLiteral("Uploading the image flasher to the box"), [&] {
+    uploading<Error>(tmp, QStringLiteral("Uploading the image flasher to the box"), flasher, flasher, [&] {
         localEr = m_conn.writeResource(QStringLiteral("ER"), QStringLiteral("dt.1"));
         localRb = m_conn.writeResource(QStringLiteral("RB"), QStringLiteral("dt.2"));
         m_conn.IdFTP1().put(localEr, QStringLiteral("/tmp/er"));
@@ -180,7 +167,8 @@ void ImageFlash::flash(const QString& path)
     m_rows.begin(m_form.IM_step2, nullptr);
     state.ExpectedBytes = static_cast<int32_t>(QFileInfo(path).size());
     state.ShowTransfer = true;
-    upload(QStringLiteral("Uploading the image to the box"), [&] { m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img")); });
+    uploading<Error>(tmp, QStringLiteral("Uploading the image to the box"), imageBytes, flasher + imageBytes,
+                     [&] { m_conn.IdFTP1().put(path, QStringLiteral("/tmp/img")); });
     state.ShowTransfer = false;
     // er writes whatever /tmp/img holds: only the whole image goes on.
     const qint64 onBox = m_conn.IdFTP1().size(QStringLiteral("/tmp/img"));
@@ -273,27 +261,6 @@ void ImageFlash::awaitEr(const bool& phaseEnded)
     if (why.isEmpty())
         why = QStringLiteral("The image flasher ended before it had written the whole image.");
     throw FlashFailed(m_form.GetStr(kTextFlashFailed) + '\r' + why);
-}
-
-// The bytes free in the box's /tmp as its df prints them on the command channel (a full /tmp
-// has no room for a reply file); nullopt when df gives no size.
-std::optional<qint64> ImageFlash::tmpRoom()
-{
-    QStringList answer;
-    {
-        const LineWatch watch(m_conn.parser(), [&answer](const std::string& line) {
-            const QString text = QString::fromStdString(line).trimmed();
-            if (text.startsWith(QLatin1String("Filesystem")))
-                answer = QStringList{text};
-            else if (!answer.isEmpty() && !text.isEmpty() && !text.contains(QLatin1String("TK>")))
-                answer << text;
-        });
-        m_conn.sendCommand(QStringLiteral("df /tmp"));
-    }
-    const TmpRoom told = tmpRoomInDf(answer);
-    const std::optional<qint64> room = told.kind == TmpRoom::Known ? std::optional<qint64>(told.availableBytes) : std::nullopt;
-    m_form.TkDebug(QStringLiteral("flash: room in /tmp: ") + (room ? QString::number(*room) : QStringLiteral("unknown")));
-    return room;
 }
 
 // How far er got with the root partition: an er that may still run, or whose erase or write

@@ -12,8 +12,6 @@
 #include "shell/step_rows.h"
 
 #include <QString>
-
-#include <optional>
 #include <functional>
 #include <exception>
 
@@ -47,7 +45,6 @@ private:
     void stopBlinking(bool keepText);
     void showLostConnection(const std::exception& error);
     void clearBoxAfterFailure() noexcept;
-    std::optional<qint64> tmpRoom();
     PartitionState rootState() const;
 
     enum class Er { NotStarted, Running, Ended };

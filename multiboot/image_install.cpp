@@ -11,7 +11,11 @@
 #include "multiboot/multiboot_state.h"
 #include "multiboot/multiboot_view.h"
 #include "connection/box_connection.h"
+#include "connection/ftp_client.h"
+#include "connection/line_watch.h"
+#include "connection/visible_text.h"
 #include "flash/image_structure.h"
+#include "flash/upload_room.h"
 #include "core/error_text.h"
 #include "connection/connection_errors.h"
 #include "shell/main_form.h"
@@ -48,6 +52,7 @@ enum Text {
 
 
 const QString kDQ = QStringLiteral("\"");
+constexpr qsizetype kUnLinesKept = 4; // un's last lines told after its error line
 
 // The unpack script failed; the text is what the person is told.
 class UnpackFailed : public Error {
@@ -159,9 +164,28 @@ void ImageInstall::install(const QString& FileName)
         m_rows.begin(m_form.MB_img1, m_form.MB_step1);
         placeTransferLabel();
 
+        // The room on the device now, so that an upload that does not fit is told as such.
+        const UploadRoom room(m_conn, dev, dev == QLatin1String("/mnt/usb") ? QStringLiteral("The USB stick")
+                                                                           : QStringLiteral("The hard disk"),
+                              QStringLiteral("the install needs %1 KB (the image and the unpack tools)"), uploadBytes);
+        const auto upload = [&](qint64 bytes, qint64 onDevice, const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const FtpError& failed) {
+                const QString full = room.whyFailed(bytes, onDevice);
+                if (full.isEmpty())
+                    throw;
+                throw Error(QString::fromUtf8(failed.what()) + u'\r' + full);
+            }
+        };
+        const qint64 unBytes = resourceSize(QStringLiteral("UN"));
+        const qint64 uncBytes = resourceSize(QStringLiteral("UNC"));
         uploading = true;
-        m_conn.uploadResource(QStringLiteral("UN"), QStringLiteral("un"), dev + QStringLiteral("/un"));
-        m_conn.uploadResource(QStringLiteral("UNC"), QStringLiteral("unc"), dev + QStringLiteral("/unc"));
+        upload(unBytes, unBytes,
+               [&] { m_conn.uploadResource(QStringLiteral("UN"), QStringLiteral("un"), dev + QStringLiteral("/un")); });
+        upload(uncBytes, unBytes + uncBytes, [&] {
+            m_conn.uploadResource(QStringLiteral("UNC"), QStringLiteral("unc"), dev + QStringLiteral("/unc"));
+        });
         QFile::remove(m_conn.tempFile(QStringLiteral("un")));
         QFile::remove(m_conn.tempFile(QStringLiteral("unc")));
         m_conn.sendCommand(QStringLiteral("chmod 755 ") + dev + QStringLiteral("/un ") + dev + QStringLiteral("/unc"));
@@ -172,7 +196,7 @@ void ImageInstall::install(const QString& FileName)
         // A size the progress cannot count in shows no percentage.
         s.ExpectedBytes = imageBytes <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(imageBytes) : 0;
         s.ShowTransfer = true;
-        m_conn.IdFTP1().put(FileName, dev + QStringLiteral("/img"));
+        upload(imageBytes, uploadBytes, [&] { m_conn.IdFTP1().put(FileName, dev + QStringLiteral("/img")); });
         s.ShowTransfer = false;
         requireNoImageNamed(dev, name);
         m_rows.end(m_form.MB_img1, m_form.MB_step1);
@@ -183,10 +207,11 @@ void ImageInstall::install(const QString& FileName)
         s.InstallCode = 0;
         s.InstallPhase = 1;
         s.PromptSeen = false;
-        m_conn.TelnetString(unCommand(dev, name), true);
+        const QString command = unCommand(dev, name);
+        m_conn.TelnetString(command, true);
         s.InstallProgress = 0;
         m_form.TaroccoTimer1->start();
-        awaitUnpack();
+        awaitUnpack(command);
         m_form.TaroccoTimer1->stop();
 
         finishFolder(dev + QStringLiteral("/tkboot/") + name, name);
@@ -273,9 +298,21 @@ QString ImageInstall::leftoversAfterFailure(const QString& dev)
 // Waits for the unpack script's end line, showing its progress. Its error line, the prompt
 // coming back without the end line (the script has ended) or a lost connection fail the
 // install.
-void ImageInstall::awaitUnpack()
+void ImageInstall::awaitUnpack(const QString& command)
 {
     RunState& s = m_conn.state();
+    // What un and the tools it runs print besides its step lines; the last few go with its
+    // error line into the message.
+    QStringList said;
+    const LineWatch watch(m_conn.parser(), [&](const std::string& line) {
+        const QString text = visibleLine(line);
+        if (text.isEmpty() || text.contains(QLatin1String("TK>")) || text.endsWith(command)
+            || text.startsWith(QLatin1String("--- ")))
+            return;
+        said << text;
+        if (said.size() > kUnLinesKept)
+            said.removeFirst();
+    });
     const auto show = [&] {
         const int p = shownInstallPercent(s.InstallProgress);
         showPercent(p);
@@ -318,6 +355,8 @@ void ImageInstall::awaitUnpack()
     m_form.TaroccoTimer1->stop();
     m_rows.fail(m_form.MB_img3);
     const QString text = m_view.GetStr(kTextUnpackFailed);
+    if (why.isEmpty() && !said.isEmpty()) // un's error line: with what it printed before
+        why = said.join(u'\r');
     throw UnpackFailed(why.isEmpty() ? text : text + u'\r' + why);
 }
 

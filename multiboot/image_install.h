@@ -41,7 +41,7 @@ public:
 private:
     void install(const QString& FileName);
     void finishFolder(const QString& image, const QString& name);
-    void awaitUnpack();
+    void awaitUnpack(const QString& command);
     void requireNoImageNamed(const QString& dev, const QString& name);
     QString leftoversAfterFailure(const QString& dev);
     void showPercent(int percent);

@@ -463,6 +463,40 @@ TEST_F(SlowBoxFlashBackupE2E, ClosingTheProgramClearsTheBoxFirst)
     EXPECT_FALSE(program->form().isVisible());
 }
 
+// An upload into a full /tmp (the box's RAM) says what was full, the room there was and the
+// room the backup needs, besides what the FTP server said.
+TEST_F(FlashBackupE2E, AnUploadIntoAFullTmpSaysSo)
+{
+    struct Case {
+        const char* name;
+        std::string fill;
+        QString room; // the room told
+    } cases[] = {
+        {"full before the flash dumper", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true",
+         QStringLiteral("it had room for 0 KB")},
+        // Something else on the box takes the room as the flash dumper arrives.
+        {"filled as the flash dumper arrives", "echo bk > /etc/tksim/fill_at_upload", QStringLiteral("it had room for ")},
+    };
+    QDir().mkpath(backupDir());
+    const QString archive = backupDir() + QStringLiteral("/box.tkz");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(box->run(c.fill).status, 0);
+        backUpInto(archive);
+        ASSERT_EQ(people.told.size(), 1);
+        const QString told = people.told.first().text;
+        EXPECT_TRUE(told.startsWith(QStringLiteral("error while backup:\r"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("\rThe box's /tmp is full: ") + c.room)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral(" KB, the backup needs "))) << told.toStdString();
+        EXPECT_FALSE(QFile::exists(archive));
+        expectClosedDown();
+        expectBoxClean();
+        ASSERT_EQ(box->run("rm -f /tmp/filler /tmp/.tksim-filler /etc/tksim/fill_at_upload").status, 0);
+    }
+    backUpInto(archive);
+    expectFinished();
+}
+
 TEST_F(FlashBackupE2E, FullDiskKeepsTheEarlierBackup)
 {
     const QString smallTemp = folder->tempRoot();

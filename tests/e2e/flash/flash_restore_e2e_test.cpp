@@ -281,6 +281,24 @@ TEST_F(FlashRestoreE2E, TooLittleRoomInTheBoxIsRefusedBeforeAnythingIsUploaded)
             EXPECT_EQ(std::count(snapshot->names.begin(), snapshot->names.end(), uploaded), 0) << uploaded;
 }
 
+// Something else on the box fills its /tmp as the jffs2 dump's upload begins: the failure says
+// what was full, the room there was and the room the restore needs, besides what the FTP server
+// said. (While re waits for the root dump it holds the shell, and the box is not asked again.)
+TEST_F(FlashRestoreE2E, AnUploadIntoAFullTmpSaysSo)
+{
+    ASSERT_EQ(box->run("echo jimg > /etc/tksim/fill_at_upload").status, 0);
+    dropAndConfirm(backup);
+    ASSERT_EQ(people.told.size(), 1);
+    const QString told = people.told[0].text;
+    EXPECT_TRUE(told.contains(QStringLiteral("Uploading the jffs2 partition's dump to the box failed: ")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("\rThe box's /tmp is full: it had room for "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral(" KB, the restore needs "))) << told.toStdString();
+    expectClosedDown();
+    ASSERT_EQ(box->run("rm -f /tmp/.tksim-filler /etc/tksim/fill_at_upload").status, 0);
+    expectBoxUntouched();
+}
+
 // Slow enough that the box is surely still writing the root partition when it dies.
 class SlowBoxFlashRestoreE2E : public FlashRestoreE2E {
 protected:

@@ -299,7 +299,7 @@ TEST_F(ImageInstallE2E, AnUnpackThatDoesNotEndWithItsEndLineFailsWithoutARescan)
     };
     const Case cases[] = {
         // The script's own error line.
-        {"error line", "rm -rf /hdd/tkboot && echo in-the-way > /hdd/tkboot", "T-122"},
+        {"error line", "rm -rf /hdd/tkboot && echo in-the-way > /hdd/tkboot", "T-122\r*** ERROR cd"},
         // The script cannot even start: the prompt comes back without any of its lines.
         {"no end line", "mount -o remount,noexec /hdd",
          "T-122\rThe unpack script ended before it had made the image folder."},
@@ -322,6 +322,57 @@ TEST_F(ImageInstallE2E, AnUnpackThatDoesNotEndWithItsEndLineFailsWithoutARescan)
         EXPECT_EQ(box->eventLog(), eventsBefore);
         expectIdleAndClean();
         box->run("mount -o remount,exec /hdd; rm -f /hdd/tkboot; mkdir -p /hdd/tkboot; rm -f /hdd/img /hdd/un /hdd/unc");
+    }
+}
+
+// A hard disk that fills after the scan: an upload that does not fit says the disk was full,
+// the room there was and the room the install needs, besides the FTP server's answer; an
+// unpack that does not fit says what un printed.
+TEST_F(ImageInstallE2E, AFullDiskSaysWhatWasFullAndWhatTheBoxSaid)
+{
+    start(30000, {"fw.img", "fw.img", "fw.img"});
+    const QString small = image("fw.img");
+    const QString big = image("big.img", 4 * 1024 * 1024);
+    struct Case {
+        const char* label;
+        QString file;
+        std::string fill; // run in the box after the scan
+        QStringList said; // parts of the failure, in this order
+    };
+    const Case cases[] = {
+        {"full before the uploads", small, "dd if=/dev/zero of=/hdd/filler bs=1k count=64000 2>/dev/null; true",
+         {"got 451", "\rThe hard disk is full: it had room for 0 KB, the install needs "}},
+        {"filled as the image arrives", small, "echo img > /etc/tksim/fill_at_upload",
+         {"\rThe hard disk is full: it had room for ", " KB, the install needs "}},
+        // Room for the uploads, not for the image folder.
+        {"full while un copies", big, "dd if=/dev/zero of=/hdd/filler bs=1k count=20000 2>/dev/null",
+         {"T-122\r", "No space left on device", "\r*** ERROR cpy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(box->run(c.fill).status, 0);
+        people.asked.clear();
+        people.told.clear();
+        people.answers = {Question::ResultYes};
+
+        drop(c.file);
+
+        QStringList failures = messages().mid(1); // after the question: a message, or an error
+        for (const auto& error : people.told)
+            failures << error.text;
+        ASSERT_EQ(failures.size(), 1);
+        const QString told = failures[0];
+        qsizetype at = 0;
+        for (const QString& part : c.said) {
+            const qsizetype found = told.indexOf(part, at);
+            EXPECT_GE(found, 0) << part.toStdString() << " in " << told.toStdString();
+            at = found < 0 ? at : found + part.size();
+        }
+        for (const char* gone : {"/hdd/img", "/hdd/un", "/hdd/unc", "/hdd/sqsh.tmp", "/hdd/tkboot/fw.img"})
+            EXPECT_FALSE(exists(gone)) << gone;
+        EXPECT_EQ(imageList(), QStringList{"alpha"});
+        expectIdleAndClean();
+        ASSERT_EQ(box->run("rm -f /hdd/filler /hdd/.tksim-filler /etc/tksim/fill_at_upload").status, 0);
     }
 }
 

@@ -5,7 +5,9 @@
 // files it makes still belong to it. The server runs with the securebit that keeps
 // capabilities across its change of uid (see the fakebox script).
 // A test may also have the server lose the last byte of an upload and still report success:
-// /etc/tksim/short_upload holds the name of the file (its last path component).
+// /etc/tksim/short_upload holds the name of the file (its last path component). And it may
+// have something else on the box fill the file system an upload goes to, just as the upload
+// begins: /etc/tksim/fill_at_upload holds the name, the filler is .tksim-filler beside it.
 #include <linux/capability.h>
 
 #include <dlfcn.h>
@@ -46,9 +48,9 @@ bool mayOverride()
 // The descriptor of the upload that is to arrive one byte short, or -1.
 int shortUploadFd = -1;
 
-bool namedForShortUpload(const char* path, int (*openFile)(const char*, int, ...))
+bool namedIn(const char* list, const char* path, int (*openFile)(const char*, int, ...))
 {
-    const int fd = openFile("/etc/tksim/short_upload", O_RDONLY);
+    const int fd = openFile(list, O_RDONLY);
     if (fd < 0)
         return false;
     char name[256] = {};
@@ -59,6 +61,26 @@ bool namedForShortUpload(const char* path, int (*openFile)(const char*, int, ...
     name[strcspn(name, "\n")] = '\0';
     const char* last = strrchr(path, '/');
     return strcmp(last ? last + 1 : path, name) == 0;
+}
+
+// Fills the file system of `path` with a file beside it, until no block is left.
+void fillBeside(const char* path, int (*openFile)(const char*, int, ...))
+{
+    char filler[4096] = {};
+    const char* last = strrchr(path, '/');
+    const std::size_t folder = last ? static_cast<std::size_t>(last - path + 1) : 0;
+    if (folder + 16 > sizeof filler)
+        return;
+    memcpy(filler, path, folder);
+    strcpy(filler + folder, ".tksim-filler");
+    const int fd = openFile(filler, O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (fd < 0)
+        return;
+    static const char zeros[4096] = {};
+    while (write(fd, zeros, sizeof zeros) == static_cast<ssize_t>(sizeof zeros)) {
+    }
+    static const auto closeFile = real<int (*)(int)>("close");
+    closeFile(fd);
 }
 
 } // namespace
@@ -117,8 +139,10 @@ int open(const char* path, int flags, ...)
     setCaps(kOverride, kOverride);
     const int fd = openFile(path, flags, mode);
     const int error = errno;
+    if (fd >= 0 && namedIn("/etc/tksim/fill_at_upload", path, openFile))
+        fillBeside(path, openFile);
     setCaps(kOverride, 0);
-    if (fd >= 0 && namedForShortUpload(path, openFile))
+    if (fd >= 0 && namedIn("/etc/tksim/short_upload", path, openFile))
         shortUploadFd = fd;
     errno = error;
     return fd;

@@ -111,6 +111,8 @@ struct ScriptedBox : FlashBackupBox {
         call("put " + s(QDir(temp).relativeFilePath(localPath)) + " " + s(boxPath));
         gocOnBox = gocOnBox || boxPath == QStringLiteral("/tmp/goc");
     }
+    void readRoomInTmp(const QString&, qint64) override {}
+    QString whyTmpUploadFailed(qint64, qint64, bool) noexcept override { return {}; }
     void download(const QString& boxPath, const QString& localPath) override
     {
         call("get " + s(boxPath) + " state " + std::to_string(state));
