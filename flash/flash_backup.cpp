@@ -1,5 +1,7 @@
 #include "flash/flash_backup.h"
 
+#include "flash/running_flasher.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <exception>
@@ -30,6 +32,12 @@ const QStringList kBoxFiles = {QStringLiteral("/tmp/bk"), QStringLiteral("/tmp/g
 class BackupFailed : public std::runtime_error {
 public:
     explicit BackupFailed(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+// A flash program of an earlier run still runs on the box; the files in /tmp are its own.
+class FlasherStillRuns : public BackupFailed {
+public:
+    using BackupFailed::BackupFailed;
 };
 
 // The line that tells why bk stopped: its "***" line, else whatever the shell said in its
@@ -65,8 +73,12 @@ void FlashBackup::run()
 
     std::optional<QString> failure;
     bool finished = false;
+    bool otherFlasher = false;
     try {
         finished = backUp(dialog.fileName());
+    } catch (const FlasherStillRuns& error) {
+        failure = QString::fromUtf8(error.what());
+        otherFlasher = true;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
@@ -74,7 +86,7 @@ void FlashBackup::run()
     }
 
     m.box.setTransfer(0, false);
-    if (failure)
+    if (failure && !otherFlasher)
         m.box.removeFromBox(kBoxFiles);
     m.window.close();
     m.box.disconnect();
@@ -94,6 +106,9 @@ bool FlashBackup::backUp(const QString& archive)
 {
     if (!m.box.connect())
         return false;
+    // Before anything is removed or sent: an er or re may still be writing the flash.
+    if (const QString running = m.box.runningFlashProgram(); !running.isEmpty())
+        throw FlasherStillRuns(flashProgramRunningText(running));
 
     for (const char* stale : {"/tmp/jimg", "/tmp/cimg", "/tmp/goc", "/tmp/bk"})
         m.box.sendCommand(QStringLiteral("rm -rf ") + QLatin1String(stale));

@@ -79,7 +79,8 @@ int TForm1::MyDlg(const QString& Msg, int Kind, int Buttons, int /*HelpCtx*/, un
     tk::Question q;
     q.message = Msg;
     q.kind = Kind;
-    q.buttons = Buttons;
+    q.buttons = Buttons & ~tk::Question::NoByDefault;
+    q.noByDefault = (Buttons & tk::Question::NoByDefault) != 0;
     q.beep = Beep;
     q.topLeft = tk::oneThirdInto(frameGeometry());
     return tk::people().ask(q);

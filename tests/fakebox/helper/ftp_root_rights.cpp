@@ -5,7 +5,9 @@
 // files it makes still belong to it. The server runs with the securebit that keeps
 // capabilities across its change of uid (see the fakebox script).
 // A test may also have the server lose the last byte of an upload and still report success:
-// /etc/tksim/short_upload holds the name of the file (its last path component).
+// /etc/tksim/short_upload holds the name of the file (its last path component). Or it may have
+// the session end right after an upload has been stored whole, so that the client sees the
+// upload fail although the file is there: /etc/tksim/lost_upload holds that file's name.
 #include <linux/capability.h>
 
 #include <dlfcn.h>
@@ -43,12 +45,14 @@ bool mayOverride()
     return syscall(SYS_capget, &header, data) == 0 && (data[0].permitted & kOverride) && getuid() != 0;
 }
 
-// The descriptor of the upload that is to arrive one byte short, or -1.
+// The descriptor of the upload that is to arrive one byte short, or -1; of the one whose
+// session ends once it is stored, or -1.
 int shortUploadFd = -1;
+int lostUploadFd = -1;
 
-bool namedForShortUpload(const char* path, int (*openFile)(const char*, int, ...))
+bool namedIn(const char* switchFile, const char* path, int (*openFile)(const char*, int, ...))
 {
-    const int fd = openFile("/etc/tksim/short_upload", O_RDONLY);
+    const int fd = openFile(switchFile, O_RDONLY);
     if (fd < 0)
         return false;
     char name[256] = {};
@@ -73,6 +77,10 @@ int close(int fd)
         const off_t end = lseek(fd, 0, SEEK_END);
         if (end > 0 && ftruncate(fd, end - 1) != 0)
             errno = 0;
+    }
+    if (fd >= 0 && fd == lostUploadFd) {
+        closeFile(fd);
+        _exit(1); // the client's control connection drops before the transfer's answer
     }
     return closeFile(fd);
 }
@@ -118,8 +126,10 @@ int open(const char* path, int flags, ...)
     const int fd = openFile(path, flags, mode);
     const int error = errno;
     setCaps(kOverride, 0);
-    if (fd >= 0 && namedForShortUpload(path, openFile))
+    if (fd >= 0 && namedIn("/etc/tksim/short_upload", path, openFile))
         shortUploadFd = fd;
+    if (fd >= 0 && namedIn("/etc/tksim/lost_upload", path, openFile))
+        lostUploadFd = fd;
     errno = error;
     return fd;
 }
