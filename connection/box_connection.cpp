@@ -147,7 +147,7 @@ void BoxConnection::waitForBoxProgram(const std::function<bool()>& done, const P
                 const int answer = m_host.MyDlg(
                     QStringLiteral("The box is still writing its flash. If the program closes now, the flash may be "
                                    "left half written and the box may not start.\rClose all the same?"),
-                    3, 3, 0, 64);
+                    3, 3 | 0x100, 0, 64); // Yes and No, No the default: Enter must not close
                 if (answer == 6)
                     throw WaitAbandoned("The program was closed while the box wrote its flash.");
                 m_closeDeclined = true;
@@ -163,7 +163,11 @@ void BoxConnection::waitForBoxProgram(const std::function<bool()>& done, const P
             question += QStringLiteral(" It may still be writing its flash: the flash may be left half written if "
                                        "the program stops waiting.");
         m_host.TkDebug("box silent for " + QString::number(m_elapsedMs() - quietSince) + " ms");
-        if (m_host.MyDlg(question + QStringLiteral("\rGo on waiting?"), 3, 3, 0, 64) != 6)
+        const bool goOn = m_host.MyDlg(question + QStringLiteral("\rGo on waiting?"), 3, 3, 0, 64) == 6;
+        pass(0); // what came while the question was open
+        if (done())
+            return; // the program finished meanwhile
+        if (!goOn)
             throw WaitAbandoned("The box stopped answering.");
         quietSince = m_elapsedMs();
     }

@@ -118,6 +118,8 @@ public:
         }
     };
     void waitForBoxProgram(const std::function<bool()>& done, const ProgramWait& how, int sleepMs = 5);
+    // The user asked to close and chose to wait for the flash instead (in this operation).
+    bool closeDeclined() const { return m_closeDeclined; }
     // The silence limits of the two kinds (60 s and ten minutes unless set).
     void setSilenceLimits(qint64 flashMs, qint64 copyMs)
     {

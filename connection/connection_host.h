@@ -6,7 +6,8 @@
 // the progress displays (ProgressDisplay) these are:
 //   MyDlg              the one message routine (kinds 0 warning, 1 error,
 //                      2 information, 3 confirmation; buttons 4 OK, 3 Yes/No,
-//                      12 OK/Cancel; beep 0, 16, 64); returns 1 OK, 2 Cancel,
+//                      12 OK/Cancel; 0x100 added to 3: No is the default
+//                      button; beep 0, 16, 64); returns 1 OK, 2 Cancel,
 //                      6 Yes, 7 No
 //   GetStr             language text number n
 //   TEMP_DIR           creates (true) or wipes and removes (false) TempDir

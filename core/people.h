@@ -12,12 +12,14 @@ namespace tk {
 // What MyDlg asks: kinds, button sets and results keep the numbers the callers use.
 struct Question {
     enum Kind { Warning = 0, Error = 1, Information = 2, Confirmation = 3 };
-    enum Buttons { YesNo = 3, Ok = 4, OkCancel = 12 };
+    // NoByDefault, added to YesNo in a MyDlg call, makes No the button that Enter presses.
+    enum Buttons { YesNo = 3, Ok = 4, OkCancel = 12, NoByDefault = 0x100 };
     enum Result { ResultOk = 1, ResultCancel = 2, ResultYes = 6, ResultNo = 7 };
 
     QString message;     // plain text; lines separated by CR
     int kind = Information;
     int buttons = Ok;
+    bool noByDefault = false; // Yes and No: No is the default button (else Yes, or OK)
     unsigned beep = 0;   // 0, 16 or 64; sounded before the box shows
     QPoint topLeft;      // where the box's top-left corner goes, in screen coordinates
 };

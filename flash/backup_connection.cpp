@@ -1,5 +1,7 @@
 #include "flash/backup_connection.h"
 
+#include "flash/running_flasher.h"
+
 #include "connection/box_connection.h"
 #include "connection/visible_text.h"
 
@@ -68,6 +70,8 @@ void ConnectionForBackup::disconnect() noexcept
 QString ConnectionForBackup::tempFile(const QString& pcName) const { return m_conn.tempFile(pcName); }
 
 void ConnectionForBackup::sendCommand(const QString& line) { m_conn.sendCommand(line); }
+
+QString ConnectionForBackup::runningFlashProgram() { return tk::runningFlashProgram(m_conn); }
 
 void ConnectionForBackup::startCommand(const QString& line)
 {

@@ -28,6 +28,7 @@ public:
     void sendCommand(const QString& line) override;
     void startCommand(const QString& line) override;
     QStringList boxSaid() const override;
+    QString runningFlashProgram() override;
     void removeFromBox(const QStringList& boxPaths) noexcept override;
     void waitUntil(const std::function<bool()>& done) override;
     void pumpEvents() override;

@@ -1,6 +1,7 @@
 #include "flash/flash_backup.h"
 
 #include "connection/connection_errors.h"
+#include "flash/running_flasher.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,12 @@ const QStringList kBoxFiles = {QStringLiteral("/tmp/bk"), QStringLiteral("/tmp/g
 class BackupFailed : public std::runtime_error {
 public:
     explicit BackupFailed(const QString& reason) : std::runtime_error(reason.toStdString()) {}
+};
+
+// A flash program of an earlier run still runs on the box; the files in /tmp are its own.
+class FlasherStillRuns : public BackupFailed {
+public:
+    using BackupFailed::BackupFailed;
 };
 
 // The line that tells why bk stopped: its "***" line, else whatever the shell said in its
@@ -67,12 +74,16 @@ void FlashBackup::run()
 
     std::optional<QString> failure;
     bool finished = false;
+    bool otherFlasher = false;
     try {
         finished = backUp(dialog.fileName());
     } catch (const ConnectionLost&) {
         // bk only reads the flash: the box is as it was.
         failure = QStringLiteral("The connection to the box was lost during the backup. Nothing on the box was "
                                  "changed: try the backup again once the box answers.");
+    } catch (const FlasherStillRuns& error) {
+        failure = QString::fromUtf8(error.what());
+        otherFlasher = true;
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
@@ -80,7 +91,7 @@ void FlashBackup::run()
     }
 
     m.box.setTransfer(0, false);
-    if (failure)
+    if (failure && !otherFlasher)
         m.box.removeFromBox(kBoxFiles);
     m.window.close();
     m.box.disconnect();
@@ -100,6 +111,9 @@ bool FlashBackup::backUp(const QString& archive)
 {
     if (!m.box.connect())
         return false;
+    // Before anything is removed or sent: an er or re may still be writing the flash.
+    if (const QString running = m.box.runningFlashProgram(); !running.isEmpty())
+        throw FlasherStillRuns(flashProgramRunningText(running));
 
     for (const char* stale : {"/tmp/jimg", "/tmp/cimg", "/tmp/goc", "/tmp/bk"})
         m.box.sendCommand(QStringLiteral("rm -rf ") + QLatin1String(stale));

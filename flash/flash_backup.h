@@ -34,6 +34,8 @@ public:
     // What the box printed since the last startCommand, one entry per non-empty line, without
     // the echo of the command, the prompt and bk's progress lines.
     virtual QStringList boxSaid() const = 0;
+    // The flash program (er, re, bk) of an earlier run that still runs on the box, or empty.
+    virtual QString runningFlashProgram() = 0;
     // Removes these files from the box as long as the connection stands, waiting a few
     // seconds at most; never fails.
     virtual void removeFromBox(const QStringList& boxPaths) noexcept = 0;

@@ -6,6 +6,7 @@
 #include "flash/flash_backup.h"
 #include "flash/restart_pause.h"
 #include "flash/restore_checks.h"
+#include "flash/running_flasher.h"
 #include "flash/step_context.h"
 #include "connection/box_connection.h"
 #include "connection/line_watch.h"
@@ -16,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -48,6 +50,7 @@ enum Text {
 const QString kDQ = QStringLiteral("\"");
 constexpr int kWaitPassMs = 5;
 constexpr int kFtpAttempts = 4; // an FTP step while re waits: the first try and three more
+constexpr qint64 kGoOnAnswerMs = 5000; // re looks for /tmp/goc every 20 ms
 
 // Everything the restore puts into the box's /tmp.
 const QStringList kBoxFiles = {QStringLiteral("/tmp/re"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/jimg"),
@@ -67,6 +70,13 @@ public:
 class BackupRefused : public Error {
 public:
     using Error::Error;
+};
+
+// A flash program of an earlier run still runs on the box; nothing was sent, and the files in
+// the box's /tmp are its own.
+class FlasherStillRuns : public BackupRefused {
+public:
+    using BackupRefused::BackupRefused;
 };
 
 std::string pathOf(const QString& file) { return QFile::encodeName(file).toStdString(); }
@@ -107,6 +117,7 @@ void FlashRestore::run(const QString& archivePath)
     QString failure;
     bool finished = false;
     bool refused = false; // told with "nothing has been written" already
+    bool otherFlasher = false;
     try {
         if (m_conn.TempDirAndConnect(0)) {
             restore(archivePath);
@@ -115,6 +126,7 @@ void FlashRestore::run(const QString& archivePath)
     } catch (const BackupRefused& error) {
         failure = error.text();
         refused = true;
+        otherFlasher = dynamic_cast<const FlasherStillRuns*>(&error) != nullptr;
     } catch (const Error& error) {
         failure = error.text();
     } catch (const std::exception& error) {
@@ -122,6 +134,9 @@ void FlashRestore::run(const QString& archivePath)
     }
     if (!failure.isEmpty() && m_form.CloseRequested && !closedText().isEmpty())
         failure = RestoreFailed(closedText()).text();
+    else if (!failure.isEmpty() && !refused && m_re == Re::Writing) // re goes on without the PC
+        failure += '\r' + stillWritingText(kJffsDumpSize + kRootDumpSize, m_dumpBytes,
+                                           QStringLiteral("restore the backup again"));
     else if (!failure.isEmpty() && !refused)
         if (const QString left = flashStateText(jffsState(), rootState(), QStringLiteral("restore the backup again"));
             !left.isEmpty())
@@ -131,7 +146,7 @@ void FlashRestore::run(const QString& archivePath)
     state.ShowTransfer = false;
     state.RestoreState = 0;
     state.RestoreErrorLine.clear();
-    if (!failure.isEmpty())
+    if (!failure.isEmpty() && !otherFlasher)
         clearBoxAfterFailure();
     m_conn.TempDirAndConnect(1);
     window.close();
@@ -144,8 +159,10 @@ void FlashRestore::run(const QString& archivePath)
         const QString verify = state.VerifyErrors > 0 ? '(' + QString::number(state.VerifyErrors) + ' '
                                                             + m_form.GetStr(kTextVerifyErrors) + ')'
                                                       : QString();
-        m_form.MyDlg(m_form.GetStr(kTextRestoreDone) + '\r' + verify + '\r' + m_form.GetStr(kTextRestarting) + '\r'
-                         + m_form.GetStr(kTextWaitForStart) + (m_checkNote.isEmpty() ? QString() : '\r' + m_checkNote),
+        const QString restart = m_restartByHand ? restartByHandText(m_rbFailure)
+                                                : m_form.GetStr(kTextRestarting) + '\r' + m_form.GetStr(kTextWaitForStart);
+        m_form.MyDlg(m_form.GetStr(kTextRestoreDone) + '\r' + verify + '\r' + restart
+                         + (m_checkNote.isEmpty() ? QString() : '\r' + m_checkNote),
                      Question::Information, Question::Ok, 0, 0);
     }
 }
@@ -156,7 +173,8 @@ void FlashRestore::restore(const QString& archivePath)
     TWAITform& wait = *m_form.WAITform;
     WaitFormBackupWindow window(wait);
     m_jffsWritten = m_rootWritten = m_jffsBegun = m_rootBegun = m_goOnGiven = false;
-    m_jffsEraseFailed = m_rootEraseFailed = false;
+    m_jffsEraseFailed = m_rootEraseFailed = m_restartByHand = false;
+    m_rbFailure.clear();
     const LineWatch watch(m_conn.parser(), [this](const std::string& line) {
         const auto holds = [&line](const char* text) { return line.find(text) != std::string::npos; };
         m_jffsBegun = m_jffsBegun || holds("RejX");
@@ -165,14 +183,20 @@ void FlashRestore::restore(const QString& archivePath)
         m_rootWritten = m_rootWritten || holds("REBOOT");
         m_jffsEraseFailed = m_jffsEraseFailed || holds("JFFS ERASE FAILURE");
         m_rootEraseFailed = m_rootEraseFailed || holds("CRAMFS ERASE FAILURE");
+        if (const QString rb = rbFailureOf(line); !rb.isEmpty())
+            m_rbFailure = rb;
     });
 
     window.setMessage(m_form.GetStr(kTextConnected));
+    if (const QString running = runningFlashProgram(m_conn); !running.isEmpty())
+        throw FlasherStillRuns(flashProgramRunningText(running));
     if (m_form.StandByCheckBox->isChecked())
         m_conn.sendWebRequest(QStringLiteral("/cgi-bin/admin?command=standby"), 2000);
 
     state.VerifyErrors = 0;
     requireDumpsFitTheFlash(archivePath);
+    m_dumpBytes = QFileInfo(m_conn.tempFile(QStringLiteral("jimg"))).size()
+                  + QFileInfo(m_conn.tempFile(QStringLiteral("cimg"))).size();
 
     m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
     requireRoomInTmp();
@@ -240,11 +264,17 @@ void FlashRestore::restore(const QString& archivePath)
 
     window.setMessage(m_form.GetStr(kTextErasingRoot));
     window.showBar();
-    whileReWaits(QStringLiteral("Giving the restorer the go-on signal"), [&] {
-        m_goOnGiven = true; // from here re may read the root dump
-        m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc"));
-    });
+    // Once the go-on upload has begun, the FTP server may have made /tmp/goc, whatever the
+    // upload's outcome: re may be writing the root partition from then on.
+    m_goOnGiven = true;
     m_re = Re::Writing;
+    try {
+        whileReWaits(QStringLiteral("Giving the restorer the go-on signal"),
+                     [&] { m_conn.IdFTP1().put(localRe, QStringLiteral("/tmp/goc")); });
+    } catch (const RestoreFailed&) {
+        if (!reTakesTheGoOnSignal())
+            throw;
+    }
     awaitRe(3);
     window.setMessage(m_form.GetStr(kTextWritingRoot));
     window.showBar();
@@ -252,6 +282,7 @@ void FlashRestore::restore(const QString& archivePath)
 
     // re starts rb, which restarts the box; the pause ends early once the box has gone.
     awaitBoxRestart(m_conn);
+    m_restartByHand = boxLeftUnrestarted(m_conn, m_rbFailure);
 }
 
 // Unpacks the archive into the temporary folder and refuses it, before anything reaches the
@@ -380,6 +411,21 @@ void FlashRestore::whileReWaits(const QString& doing, const std::function<void()
     });
 }
 
+// After a go-on upload that failed: re's first line of the root partition, which it prints
+// right after it has found /tmp/goc, tells whether the signal reached it all the same.
+bool FlashRestore::reTakesTheGoOnSignal()
+{
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        waitForRe([&] { return m_rootBegun || m_conn.programEnded() || clock.hasExpired(kGoOnAnswerMs); }, {});
+    } catch (const std::runtime_error& error) {
+        m_form.TkDebug(QStringLiteral("restore: no go-on answer: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
+    return m_rootBegun;
+}
+
 // Waits while re is in the given phase. An error line of re, or the prompt coming back
 // before re has finished, ends the restore; so does a lost connection. A close request waits
 // too: closing the connection now would end re halfway.
@@ -419,15 +465,18 @@ void FlashRestore::letReFinishItsPartition(int whilePhase)
         m_re = Re::Ended;
     else if (jffs)
         m_re = Re::WaitingForGoOn;
-    else
+    else {
         awaitBoxRestart(m_conn); // rb runs: nothing may stop it
+        m_re = Re::Ended;        // re has written all it writes
+    }
     throw RestoreFailed(eraseFailure);
 }
 
-// The program is closing: re is not started, or not given the go-on signal.
+// The program is closing: re is not started, or not given the go-on signal. A user who chose
+// to wait for the flash rather than close has the restore go on to its end.
 void FlashRestore::failIfClosing()
 {
-    if (m_form.CloseRequested)
+    if (m_form.CloseRequested && !m_conn.closeDeclined())
         throw ConnectionLost();
 }
 

@@ -41,6 +41,7 @@ private:
     void requireRoomInTmp();
     void whileReWaits(const QString& doing, const std::function<void()>& step);
     void awaitRe(int whilePhase);
+    bool reTakesTheGoOnSignal();
     void failUnlessReRuns();
     void letReFinishItsPartition(int whilePhase);
     void waitForRe(const std::function<bool()>& done, std::function<bool()> canStop);
@@ -65,6 +66,9 @@ private:
     bool m_rootEraseFailed = false;
     bool m_goOnGiven = false;
     QString m_checkNote; // a check that could not be made, told at the end
+    qint64 m_dumpBytes = 0; // both dumps, as unpacked
+    QString m_rbFailure;    // rb's line when it could not restart the box
+    bool m_restartByHand = false;
 };
 
 } // namespace tk

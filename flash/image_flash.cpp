@@ -2,6 +2,7 @@
 
 #include "flash/flash_state_text.h"
 #include "flash/restart_pause.h"
+#include "flash/running_flasher.h"
 #include "flash/step_context.h"
 #include "connection/box_connection.h"
 #include "connection/connection_errors.h"
@@ -37,6 +38,8 @@ enum Text {
 
 constexpr int kWaitPassMs = 10;
 constexpr int kWebWaitMs = 2000;
+// er erases the whole flash region before it writes; no box has more flash than this.
+constexpr qint64 kFlashRegionBytes = 0x800000;
 
 // Everything the flash puts into the box's /tmp.
 const QStringList kBoxFiles = {QStringLiteral("/tmp/er"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/img")};
@@ -46,6 +49,12 @@ const QString kDQ = QStringLiteral("\"");
 class FlashFailed : public Error {
 public:
     using Error::Error;
+};
+
+// A flash program of an earlier run still runs on the box; nothing was sent.
+class FlasherStillRuns : public FlashFailed {
+public:
+    using FlashFailed::FlashFailed;
 };
 
 } // namespace
@@ -90,14 +99,19 @@ void ImageFlash::run(const QString& path)
         m_conn.state().ShowTransfer = false;
         m_conn.state().FlashRunning = false;
         stopBlinking(false);
-        clearBoxAfterFailure();
+        const bool otherFlasher = dynamic_cast<const FlasherStillRuns*>(&error) != nullptr;
+        if (!otherFlasher) // its files are the other flasher's
+            clearBoxAfterFailure();
         m_conn.TempDirAndConnect(1);
         QString why = QString::fromUtf8(error.what());
-        if (m_form.CloseRequested && (m_er == Er::NotStarted || (m_er == Er::Running && !m_eraseSeen)))
+        const QString again = QStringLiteral("flash the image again");
+        if (otherFlasher) {
+            // Told as it stands: the flash is the other flasher's.
+        } else if (m_form.CloseRequested && (m_er == Er::NotStarted || (m_er == Er::Running && !m_eraseSeen)))
             why = QStringLiteral("The program was closed before the flash was written; it is as it was.");
-        else if (const QString left = flashStateText(PartitionState::Untouched, rootState(),
-                                                     QStringLiteral("flash the image again"));
-                 !left.isEmpty())
+        else if (m_er == Er::Running) // er goes on without the PC and restarts the box
+            why += '\r' + stillWritingText(kFlashRegionBytes, QFileInfo(path).size(), again);
+        else if (const QString left = flashStateText(PartitionState::Untouched, rootState(), again); !left.isEmpty())
             why += '\r' + left;
         const QString text = dynamic_cast<const FlashFailed*>(&error) ? why
                                                                       : m_form.GetStr(kTextFlashFailed) + '\r' + why;
@@ -111,10 +125,14 @@ void ImageFlash::flash(const QString& path)
     RunState& state = m_conn.state();
     m_eraseSeen = false;
     m_written = false;
+    m_rbFailure.clear();
     const LineWatch watch(m_conn.parser(), [this](const std::string& line) {
-        if (m_er != Er::NotStarted)
-            m_eraseSeen = m_eraseSeen || line.find("--- Er ") != std::string::npos
-                          || line.find("--- Wr ") != std::string::npos;
+        if (m_er == Er::NotStarted)
+            return;
+        m_eraseSeen = m_eraseSeen || line.find("--- Er ") != std::string::npos
+                      || line.find("--- Wr ") != std::string::npos;
+        if (const QString rb = rbFailureOf(line); !rb.isEmpty())
+            m_rbFailure = rb;
     });
 
     state.FlashRunning = false;
@@ -126,6 +144,8 @@ void ImageFlash::flash(const QString& path)
         stopBlinking(false);
         return;
     }
+    if (const QString running = runningFlashProgram(m_conn); !running.isEmpty())
+        throw FlasherStillRuns(m_form.GetStr(kTextFlashFailed) + '\r' + flashProgramRunningText(running));
     if (m_form.StandByCheckBox->isChecked())
         m_conn.sendWebRequest(QStringLiteral("/cgi-bin/admin?command=standby"), kWebWaitMs);
 
@@ -210,6 +230,7 @@ void ImageFlash::flash(const QString& path)
     // er starts rb, which restarts the box; the pause ends early once the box has gone.
     m_rows.begin(m_form.IM_step6, m_form.LBL_step_6);
     awaitBoxRestart(m_conn);
+    const bool byHand = boxLeftUnrestarted(m_conn, m_rbFailure);
     try {
         m_conn.IdFTP1().quit();
     } catch (...) {
@@ -227,7 +248,7 @@ void ImageFlash::flash(const QString& path)
                                                         + m_form.GetStr(kTextVerifyErrors) + ')'
                                                   : QString();
     m_form.MyDlg(m_form.GetStr(kTextTheImage) + ' ' + kDQ + name + kDQ + ' ' + m_form.GetStr(kTextHasBeenWritten)
-                     + '\r' + verify + '\r' + timeTaken,
+                     + '\r' + verify + '\r' + timeTaken + (byHand ? '\r' + restartByHandText(m_rbFailure) : QString()),
                  Question::Information, Question::Ok, 0, 0);
 }
 

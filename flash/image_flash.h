@@ -56,6 +56,7 @@ private:
     Er m_er = Er::NotStarted;
     bool m_eraseSeen = false; // an erase or write line of er came
     bool m_written = false;   // er's finish line came
+    QString m_rbFailure;      // rb's line when it could not restart the box
 };
 
 } // namespace tk

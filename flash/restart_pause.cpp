@@ -1,6 +1,7 @@
 #include "flash/restart_pause.h"
 
 #include "connection/box_connection.h"
+#include "restart/restart_answers.h"
 
 #include <QElapsedTimer>
 
@@ -19,6 +20,21 @@ void awaitBoxRestart(BoxConnection& connection)
         connection.waitThroughClose(over, 10);
     } catch (const std::exception&) {
     }
+}
+
+QString rbFailureOf(const std::string& line) { return rbFailureIn(line).value_or(QString()); }
+
+bool boxLeftUnrestarted(BoxConnection& connection, const QString& rbFailure)
+{
+    return !rbFailure.isEmpty() && connection.TnCnx1().isOpen() && !connection.TnCnx1().isLost()
+           && connection.programEnded();
+}
+
+QString restartByHandText(const QString& rbFailure)
+{
+    return QStringLiteral("The box could not restart itself (rb: \"%1\"). The flash is written: switch the box off "
+                          "and on again by hand.")
+        .arg(rbFailure);
 }
 
 } // namespace tk

@@ -81,7 +81,8 @@ int TForm1::MyDlg(const QString& Msg, int Kind, int Buttons, int /*HelpCtx*/, un
     // Names the box listed in another code page than UTF-8 are shown as that code page reads.
     q.message = tk::shownBoxText(Msg);
     q.kind = Kind;
-    q.buttons = Buttons;
+    q.buttons = Buttons & ~tk::Question::NoByDefault;
+    q.noByDefault = (Buttons & tk::Question::NoByDefault) != 0;
     q.beep = Beep;
     q.topLeft = tk::oneThirdInto(frameGeometry());
     return tk::people().ask(q);

@@ -62,8 +62,8 @@ int QtPeople::ask(const Question& q)
     QAbstractButton* cancel = nullptr;
     if (q.buttons == Question::YesNo) {
         yes = box.addButton(QMessageBox::Yes);
-        box.addButton(QMessageBox::No);
-        box.setDefaultButton(qobject_cast<QPushButton*>(yes));
+        QAbstractButton* no = box.addButton(QMessageBox::No);
+        box.setDefaultButton(qobject_cast<QPushButton*>(q.noByDefault ? no : yes));
     } else {
         ok = box.addButton(QMessageBox::Ok);
         if (q.buttons == Question::OkCancel)

@@ -28,6 +28,15 @@ QString halfWritten(const char* partition)
         .arg(QLatin1String(partition));
 }
 
+// What a failed restore says while re may still be writing: wait for its restart.
+bool tellsToWaitForTheRestart(const QString& told)
+{
+    return told.contains(QStringLiteral("\rThe box's flasher may still be writing the flash; it restarts the box by "
+                                        "itself once it has finished. Leave the box switched on and wait until it has "
+                                        "restarted, at most "))
+           && told.endsWith(QStringLiteral(" minutes; only if it has not restarted by then, restore the backup again."));
+}
+
 QByteArray unzipEntry(const QString& archive, const QString& entry)
 {
     QProcess unzip;
@@ -115,6 +124,21 @@ TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
         EXPECT_FALSE(holds("jimg") && holds("cimg"));
     }
     EXPECT_TRUE(sawCimg);
+}
+
+// rb cannot restart the box (no front panel): the closing message says the flash is written
+// and the box must be switched off and on by hand, in place of the restart.
+TEST_F(FlashRestoreE2E, ABoxThatRbCannotRestartIsToldToBeSwitchedOffAndOn)
+{
+    ASSERT_EQ(box->run("rm /dev/dbox/fp0").status, 0);
+    dropAndConfirm(backup);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[1].message,
+              text(204) + QStringLiteral("\r\rThe box could not restart itself (rb: \"failed open ..\"). The flash is "
+                                         "written: switch the box off and on again by hand."));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    expectClosedDown();
 }
 
 // A box whose partitions differ from the usual sizes: its own backup goes back whole.
@@ -314,7 +338,8 @@ TEST_F(SlowBoxFlashRestoreE2E, BoxDyingWhileTheRootPartitionIsWrittenIsTold)
     dropOnFlashPage(form(), {backup});
     ASSERT_TRUE(died);
     ASSERT_EQ(people.told.size(), 1);
-    EXPECT_EQ(people.told[0].text, QStringLiteral("error while restore\rconnection to the box lost\r") + halfWritten("root"));
+    EXPECT_TRUE(people.told[0].text.startsWith(QStringLiteral("error while restore\rconnection to the box lost\r")));
+    EXPECT_TRUE(tellsToWaitForTheRestart(people.told[0].text)) << people.told[0].text.toStdString();
     EXPECT_EQ(people.asked.size(), 1);
     expectClosedDown();
 }
@@ -335,8 +360,8 @@ TEST_F(SlowBoxFlashRestoreE2E, LateStandbyAnswerDoesNotCutTheRestoreShort)
     expectClosedDown();
 }
 
-// Closing the program while re writes asks first; when the user waits, re writes on to the
-// end of its partition, and between the two partitions the restore stops.
+// Closing the program while re writes asks first, No the default button; when the user waits,
+// the restore goes on to its end (through the go-on signal, too), and the window closes then.
 TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWhileReWritesAsksAndWaits)
 {
     const QByteArray backupJffs = unzipEntry(backup, QStringLiteral("jimg"));
@@ -347,9 +372,7 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWhileReWritesAsksAndWaits)
         QString told;  // empty: the restore ends as it does without the close
     } cases[] = {
         {"closed while the root partition is written", 212, {}},
-        {"closed while the jffs2 partition is written", 210,
-         QStringLiteral("error while restore\rThe program was closed before the root partition was written; the "
-                        "jffs2 partition holds the backup's.")},
+        {"closed while the jffs2 partition is written", 210, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,6 +394,7 @@ TEST_F(SlowBoxFlashRestoreE2E, ClosingTheProgramWhileReWritesAsksAndWaits)
         QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
         ASSERT_GE(people.asked.size(), 2);
         EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("flash may be left half written")));
+        EXPECT_TRUE(people.asked[1].noByDefault) << "Enter would close";
         EXPECT_TRUE(partition(1) == backupJffs);
         if (c.told.isEmpty()) {
             EXPECT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
@@ -409,9 +433,9 @@ TEST_F(SlowBoxFlashRestoreE2E, AStoppedReIsAskedAboutAndACloseBeforeTheRootEndsA
         QString told;
     } cases[] = {
         {"stopped in the jffs2 write", [&](int value) { return wait->LBL1->text() == text(210) && value > 10; }, false,
-         QStringLiteral("error while restore\rThe box stopped answering.\r") + halfWritten("jffs2")},
+         QStringLiteral("error while restore\rThe box stopped answering.\r")},
         {"stopped while it waits for the go-on signal", rootDumpTravels, false,
-         QStringLiteral("error while restore\rThe box stopped answering.\r") + halfWritten("root")},
+         QStringLiteral("error while restore\rThe box stopped answering.\r")},
         {"closed while it waits for the go-on signal", rootDumpTravels, true,
          QStringLiteral("error while restore\rThe program was closed before the root partition was written; the "
                         "jffs2 partition holds the backup's.")},
@@ -430,7 +454,11 @@ TEST_F(SlowBoxFlashRestoreE2E, AStoppedReIsAskedAboutAndACloseBeforeTheRootEndsA
         QObject::disconnect(wait->GA, &QProgressBar::valueChanged, nullptr, nullptr);
         ASSERT_TRUE(acted);
         ASSERT_EQ(people.told.size(), 1);
-        EXPECT_EQ(people.told[0].text, c.told);
+        if (c.close)
+            EXPECT_EQ(people.told[0].text, c.told);
+        else // re, stopped, may run on once it gets going again
+            EXPECT_TRUE(people.told[0].text.startsWith(c.told) && tellsToWaitForTheRestart(people.told[0].text))
+                << people.told[0].text.toStdString();
         EXPECT_TRUE(partition(0) == rootBefore);
         if (c.close) {
             EXPECT_EQ(people.asked.size(), 1) << "no question before nothing is erased";
@@ -469,6 +497,22 @@ TEST_F(SlowBoxFlashRestoreE2E, AnFtpSessionLostWhileTheJffs2PartitionIsWrittenIs
     EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
     EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
     EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
+    expectClosedDown();
+}
+
+// Every upload of the go-on signal fails, but the FTP server has stored /tmp/goc before its
+// session went: re goes on with the root partition. Nothing stops re or takes its files; the
+// restore follows its lines to the end.
+TEST_F(SlowBoxFlashRestoreE2E, AGoOnSignalWhoseUploadFailedButArrivedLetsTheRestoreEnd)
+{
+    ASSERT_EQ(box->run("echo goc > /etc/tksim/lost_upload").status, 0);
+    dropAndConfirm(backup);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
+    EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
+    EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(30))) << "re could not restart the box";
     expectClosedDown();
 }
 

@@ -119,6 +119,8 @@ protected:
     const QString nothingChanged = QStringLiteral("Nothing in the box's flash was changed.");
     const QString halfWritten = QStringLiteral("The root partition may be half written and the box may not start: "
                                                "leave it switched on and flash the image again at once.");
+    const QString waitForRestart = QStringLiteral(" minutes; only if it has not restarted by then, flash the image "
+                                                  "again.");
 };
 
 TEST_F(ImageFlashE2E, DroppedImageIsFlashedWithTvMessageStandbyAndRestart)
@@ -220,6 +222,25 @@ TEST_F(ImageFlashWrongWebPasswordE2E, RefusedWebRequestsLeaveTheBoxsDevNullInPla
         EXPECT_TRUE(r.refused) << r.path;
     EXPECT_TRUE(std::filesystem::is_character_file(box->path("/dev/null")));
     EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/tkweb")));
+}
+
+// rb cannot restart the box (no front panel): the closing message says the flash is written
+// and the box must be switched off and on by hand.
+TEST_F(ImageFlashE2E, ABoxThatRbCannotRestartIsToldToBeSwitchedOffAndOn)
+{
+    ASSERT_EQ(box->run("rm /dev/dbox/fp0").status, 0);
+    dropAndConfirm(image);
+    ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
+    ASSERT_EQ(people.asked.size(), 2);
+    EXPECT_TRUE(people.asked[1].message.startsWith(text(40) + QStringLiteral(" \"my image.img\" ") + text(41)));
+    EXPECT_TRUE(people.asked[1].message.endsWith(
+        QStringLiteral("\rThe box could not restart itself (rb: \"failed open ..\"). The flash is written: switch the "
+                       "box off and on again by hand.")))
+        << people.asked[1].message.toStdString();
+    expectRootHoldsImage();
+    const std::vector<std::string> events = box->eventLog();
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::string("restart")), 0);
+    expectClosedDown();
 }
 
 TEST_F(ImageFlashE2E, RefusedFilesNeverReachTheBox)
@@ -464,7 +485,7 @@ TEST_F(SlowBoxImageFlashE2E, BoxDyingMidWriteEndsWithTheLostConnection)
     people.answers = {tk::Question::ResultYes};
     dropOnFlashPage(form(), {image});
     ASSERT_TRUE(died);
-    expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5, halfWritten);
+    expectFailed(QStringLiteral("connection to the box lost"), form().IM_step5, waitForRestart);
     // The connection line no longer says, in green, that the box is connected.
     EXPECT_EQ(form().LBL_step_0B->text(), "Connection to " + QString::fromStdString(box->address()) + " lost");
     EXPECT_FALSE(form().LBL_step_0B->styleSheet().contains("green"));
@@ -508,6 +529,7 @@ TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesAsksWhetherToLeaveThe
     EXPECT_TRUE(people.asked[1].message.contains(QStringLiteral("flash may be left half written")))
         << people.asked[1].message.toStdString();
     EXPECT_EQ(people.asked[1].kind, tk::Question::Confirmation);
+    EXPECT_TRUE(people.asked[1].noByDefault) << "Enter would close";
     QCoreApplication::processEvents();
     EXPECT_FALSE(form().isVisible());
 
@@ -522,7 +544,7 @@ TEST_F(SlowBoxImageFlashE2E, ClosingTheProgramWhileErWritesAsksWhetherToLeaveThe
     ASSERT_EQ(people.asked.size(), 2);
     people.asked.removeLast(); // the question to close
     expectFailed(QStringLiteral("The program was closed while the box wrote its flash."), form().IM_step5,
-                 halfWritten);
+                 waitForRestart);
     EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "er's files stay while er may run";
     QCoreApplication::processEvents();
     EXPECT_FALSE(form().isVisible());
@@ -567,11 +589,56 @@ TEST_F(SlowBoxImageFlashE2E, AStoppedErIsAskedAboutAfterTheSilenceLimit)
             expectFlashed(1);
         } else {
             people.asked.removeAt(1);
-            expectFailed(QStringLiteral("The box stopped answering."), c.step, halfWritten);
+            expectFailed(QStringLiteral("The box stopped answering."), c.step, waitForRestart);
             EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "er's files stay while er may run";
         }
         box->run("killall er; " + tk::FakeBox::simulationTool("sleep") + " 1");
     }
+}
+
+// Slow enough that a new flash can start while the first er still erases.
+class VerySlowBoxImageFlashE2E : public ImageFlashE2E {
+protected:
+    tk::FakeBox::Options boxOptions() override { return slowBox(200); }
+};
+
+// The connection drops while er erases (the PC's end closes; telnetd hangs up er's terminal): er finishes the flash on its own and restarts the box,
+// so the message says to wait for that restart, not to flash again at once. A flash started at
+// once is refused, nothing of it sent; once the box has restarted, a new flash runs.
+TEST_F(VerySlowBoxImageFlashE2E, AFlashWhileAnEarlierErStillRunsIsRefused)
+{
+    bool hungUp = false;
+    actWhenBarMoves(form().PBar_percento, [this](int value) { return icon(form().IM_step4) == 0 && value > 0; },
+                    [this] { program->connection().TnCnx1().close(); }, hungUp);
+    dropAndConfirm(image);
+    QObject::disconnect(form().PBar_percento, &QProgressBar::valueChanged, nullptr, nullptr);
+    ASSERT_TRUE(hungUp);
+    ASSERT_EQ(people.told.size(), 1);
+    const QString told = people.told[0].text;
+    EXPECT_TRUE(told.contains(QStringLiteral("The box's flasher may still be writing the flash; it restarts the box by "
+                                             "itself once it has finished. Leave the box switched on and wait until "
+                                             "it has restarted, at most ")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral(" minutes; only if it has not restarted by then, flash the image again.")))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("at once")));
+
+    const auto imageOnBox = std::filesystem::last_write_time(box->path("/tmp/img"));
+    const size_t webRequests = box->webLog().size();
+    dropAndConfirm(image);
+    ASSERT_EQ(people.told.size(), 1);
+    EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("The box's flasher /tmp/er of an earlier run still runs")))
+        << people.told[0].text.toStdString();
+    EXPECT_TRUE(people.told[0].text.contains(QStringLiteral("Nothing has been sent to the box")));
+    EXPECT_EQ(box->webLog().size(), webRequests) << "the TV message went out";
+    EXPECT_TRUE(std::filesystem::last_write_time(box->path("/tmp/img")) == imageOnBox) << "the image went out again";
+    EXPECT_TRUE(std::filesystem::exists(box->path("/tmp/rb"))) << "the running er's files stay";
+    expectClosedDown();
+
+    ASSERT_TRUE(box->waitForEvent("restart", std::chrono::seconds(120))) << "the first er did not restart the box";
+    expectRootHoldsImage();
+    dropAndConfirm(image);
+    expectFlashed();
 }
 
 // Closing the program while the image travels: er is never started and the box is cleared.

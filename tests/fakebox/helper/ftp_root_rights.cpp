@@ -5,9 +5,11 @@
 // files it makes still belong to it. The server runs with the securebit that keeps
 // capabilities across its change of uid (see the fakebox script).
 // A test may also have the server lose the last byte of an upload and still report success:
-// /etc/tksim/short_upload holds the name of the file (its last path component). And it may
-// have something else on the box fill the file system an upload goes to, just as the upload
-// begins: /etc/tksim/fill_at_upload holds the name, the filler is .tksim-filler beside it.
+// /etc/tksim/short_upload holds the name of the file (its last path component). It may have
+// something else on the box fill the file system an upload goes to, just as the upload
+// begins: /etc/tksim/fill_at_upload holds the name, the filler is .tksim-filler beside it. Or
+// it may have the session end right after an upload has been stored whole, so that the client
+// sees the upload fail although the file is there: /etc/tksim/lost_upload holds that file's name.
 #include <linux/capability.h>
 
 #include <dlfcn.h>
@@ -45,12 +47,14 @@ bool mayOverride()
     return syscall(SYS_capget, &header, data) == 0 && (data[0].permitted & kOverride) && getuid() != 0;
 }
 
-// The descriptor of the upload that is to arrive one byte short, or -1.
+// The descriptor of the upload that is to arrive one byte short, or -1; of the one whose
+// session ends once it is stored, or -1.
 int shortUploadFd = -1;
+int lostUploadFd = -1;
 
-bool namedIn(const char* list, const char* path, int (*openFile)(const char*, int, ...))
+bool namedIn(const char* switchFile, const char* path, int (*openFile)(const char*, int, ...))
 {
-    const int fd = openFile(list, O_RDONLY);
+    const int fd = openFile(switchFile, O_RDONLY);
     if (fd < 0)
         return false;
     char name[256] = {};
@@ -95,6 +99,10 @@ int close(int fd)
         const off_t end = lseek(fd, 0, SEEK_END);
         if (end > 0 && ftruncate(fd, end - 1) != 0)
             errno = 0;
+    }
+    if (fd >= 0 && fd == lostUploadFd) {
+        closeFile(fd);
+        _exit(1); // the client's control connection drops before the transfer's answer
     }
     return closeFile(fd);
 }
@@ -144,6 +152,8 @@ int open(const char* path, int flags, ...)
     setCaps(kOverride, 0);
     if (fd >= 0 && namedIn("/etc/tksim/short_upload", path, openFile))
         shortUploadFd = fd;
+    if (fd >= 0 && namedIn("/etc/tksim/lost_upload", path, openFile))
+        lostUploadFd = fd;
     errno = error;
     return fd;
 }

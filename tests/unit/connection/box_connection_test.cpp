@@ -226,6 +226,37 @@ TEST(WaitPrompt, UnlimitedWaitOnAnOpenChannelEndsWhenTheProgramCloses)
     EXPECT_THROW(conn.waitThroughClose([] { return false; }), tk::ConnectionLost);
 }
 
+// The box program finishes while the silence question is open: the answer No comes too late
+// to abandon it, and the wait ends as done.
+TEST(BoxProgramWait, AProgramThatFinishedWhileTheSilenceQuestionWasOpenIsNotAbandoned)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    TestHost host;
+    BoxConnection conn(host);
+    conn.TnCnx1().connectToHost("127.0.0.1", server.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    while (!conn.TnCnx1().isOpen() && !clock.hasExpired(5000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(conn.TnCnx1().isOpen());
+    PassScript script(conn);
+    conn.setSilenceLimits(1000, 1000);
+
+    bool finished = false;
+    host.answer = 7; // No: do not wait any longer
+    host.onDialog = [&](const QString&) { finished = true; };
+    EXPECT_NO_THROW(conn.waitForBoxProgram([&] { return finished; }, BoxConnection::ProgramWait::copy()));
+    ASSERT_EQ(host.dialogs.size(), 1);
+    EXPECT_TRUE(host.dialogs[0].startsWith("The box has stopped answering"));
+
+    // Not finished: No ends the wait.
+    finished = false;
+    host.onDialog = {};
+    EXPECT_THROW(conn.waitForBoxProgram([&] { return finished; }, BoxConnection::ProgramWait::copy()),
+                 tk::WaitAbandoned);
+}
+
 TEST(WaitPrompt, KeptLineErrorEndsTheWait)
 {
     TestHost host;

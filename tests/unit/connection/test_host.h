@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 struct TestHost : tk::ConnectionHost {
@@ -26,10 +27,13 @@ struct TestHost : tk::ConnectionHost {
     QStringList flashLabel, flashBytes, mbLabel, mbKbytes;
     bool multiboot = false;
     int answer = 1;
+    std::function<void(const QString&)> onDialog; // runs while the message is open
 
     int MyDlg(const QString& msg, int, int, int, unsigned) override
     {
         dialogs << msg;
+        if (onDialog)
+            onDialog(msg);
         return answer;
     }
     QString GetStr(int n) const override { return QString("text%1").arg(n); }

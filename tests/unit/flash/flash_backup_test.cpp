@@ -50,6 +50,7 @@ struct ScriptedBox : FlashBackupBox {
     std::string otherOnBox;      // a dump whose size on the box is not what bk counted
     bool counts = true;          // bk prints its count lines
     QStringList said;            // what the box prints in place of bk's lines
+    QString running;             // a flash program of an earlier run that ps lists
 
     void call(const std::string& entry)
     {
@@ -76,6 +77,11 @@ struct ScriptedBox : FlashBackupBox {
         prompt = false;
     }
     QStringList boxSaid() const override { return said; }
+    QString runningFlashProgram() override
+    {
+        call("ps");
+        return running;
+    }
     void removeFromBox(const QStringList& boxPaths) noexcept override
     {
         log.push_back("remove " + s(boxPaths.join(' ')));
@@ -232,7 +238,7 @@ TEST_F(FlashBackupTest, RunsTheStepsInOrderAndPacksBothDumps)
     run();
 
     const std::vector<std::string> expected = {
-        "connect",
+        "connect", "ps",
         "rm -rf /tmp/jimg", "rm -rf /tmp/cimg", "rm -rf /tmp/goc", "rm -rf /tmp/bk",
         "resource BK bk", "put bk /tmp/bk", "chmod 755 /tmp/bk",
         "state 1", "start /tmp/bk",
@@ -253,6 +259,25 @@ TEST_F(FlashBackupTest, RunsTheStepsInOrderAndPacksBothDumps)
     EXPECT_EQ(lastDir, folder.path() + QStringLiteral("/"));
     EXPECT_EQ(people.told, (std::vector<std::string>{"finished: T188"}));
     expectClosedDown();
+}
+
+// A flash program of an earlier run still runs on the box: nothing is sent and none of the
+// files in the box's /tmp, which are that program's, is removed.
+TEST_F(FlashBackupTest, AFlashProgramOfAnEarlierRunStillRunningIsLeftAlone)
+{
+    for (const char* program : {"/tmp/er", "/tmp/re", "/tmp/bk"}) {
+        SCOPED_TRACE(program);
+        box.log.clear();
+        people.told.clear();
+        box.running = QString::fromLatin1(program);
+        run();
+        EXPECT_EQ(box.log, (std::vector<std::string>{"connect", "ps", "disconnect", "state 0"}));
+        ASSERT_EQ(people.told.size(), 1u);
+        EXPECT_EQ(people.told[0].rfind("error: error while backup:\r", 0), 0u) << people.told[0];
+        EXPECT_NE(people.told[0].find(program), std::string::npos) << people.told[0];
+        EXPECT_NE(people.told[0].find("Nothing has been sent to the box"), std::string::npos) << people.told[0];
+        expectClosedDown();
+    }
 }
 
 TEST_F(FlashBackupTest, EveryFailureReportsItsReasonKeepsTheOldFileAndClosesDown)
