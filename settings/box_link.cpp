@@ -55,20 +55,27 @@ void BoxConnectionLink::removeFromBox(const QString& boxPath) noexcept
     }
 }
 
-void BoxConnectionLink::webRequest(const QString& path, const std::function<void(qint64 waitedMs)>& whileWaiting)
+bool BoxConnectionLink::webRequest(const QString& path, const std::function<void(qint64 waitedMs)>& whileWaiting)
 {
-    // One wait for the prompt: a prompt that arrives at any moment ends it, however long the
-    // box takes, and the waiting is reported in every pass.
     QString command;
     try {
         command = m_connection.webRequestCommandFor(path);
     } catch (const WebLoginError& error) {
         m_connection.tellWebLoginRefused(error);
-        return;
+        return false;
     }
+    // The request's exit status is wget's: 0 once the web interface has answered it.
+    int status = -1;
+    const LineWatch watch(m_connection.parser(), [&](const std::string& heard) {
+        if (status < 0)
+            status = markerStatusIn(heard, kStatusTag).value_or(-1);
+    });
+    // One wait for the prompt: a prompt that arrives at any moment ends it, however long the
+    // box takes, and the waiting is reported in every pass.
     m_connection.keepInStep();
-    m_connection.TelnetString(command, true);
+    m_connection.TelnetString(withMarker(command, kStatusTag), true);
     m_connection.WaitPrompt(0, whileWaiting);
+    return status == 0;
 }
 
 FtpClient& BoxConnectionLink::ftp()

@@ -17,7 +17,7 @@ public:
     void sendCommand(const QString& line) override;
     int commandStatus(const QString& line) override;
     void removeFromBox(const QString& boxPath) noexcept override;
-    void webRequest(const QString& path, const std::function<void(qint64 waitedMs)>& whileWaiting) override;
+    bool webRequest(const QString& path, const std::function<void(qint64 waitedMs)>& whileWaiting) override;
     FtpClient& ftp() override;
 
 private:

@@ -188,38 +188,46 @@ bool RESTORE_SETTINGS(SettingsBoxLink& link, SettingsHost& host, const QString& 
     }
 
     // The box holds the new lists now; what breaks off from here leaves reloads undone, which
-    // a restart of the box makes up for. A reload counts once its request has come back.
-    QStringList unconfirmed{QStringLiteral("reloadSettings"), QStringLiteral("reloadUserBouquets")};
+    // a restart of the box makes up for. A reload counts once the web interface has taken it.
+    QStringList reloads{QStringLiteral("reloadSettings"), QStringLiteral("reloadUserBouquets")};
     if (withTimer)
-        unconfirmed << QStringLiteral("reloadTimerList");
+        reloads << QStringLiteral("reloadTimerList");
+    QStringList confirmed;
+    const auto reload = [&](const QString& name, const std::function<void(qint64)>& whileWaiting) {
+        host.setStatus(name);
+        if (link.webRequest(QStringLiteral("/cgi-bin/") + name, whileWaiting))
+            confirmed << name;
+    };
+    const auto notLoaded = [&](const QString& why) {
+        QStringList unconfirmed;
+        for (const QString& name : reloads)
+            if (!confirmed.contains(name))
+                unconfirmed << name;
+        return SentButNotLoaded(QStringLiteral("The new settings are on the box, but it may not have loaded them: ")
+                                + why + QStringLiteral("\rNot confirmed: ") + unconfirmed.join(QStringLiteral(", "))
+                                + QStringLiteral(". Restart the box to load them."));
+    };
     try {
         staging.done();
 
-        host.setStatus(QStringLiteral("reloadSettings"));
         const int beforeReload = p.value();
-        link.webRequest(QStringLiteral("/cgi-bin/reloadSettings"), [&](qint64 waitedMs) {
+        reload(reloads[0], [&](qint64 waitedMs) {
             const int now = sendWhileReloading(beforeReload, waitedMs);
             if (now != p.value())
                 p.set(now);
         });
-        unconfirmed.removeFirst();
-        host.setStatus(QStringLiteral("reloadUserBouquets"));
-        link.webRequest(QStringLiteral("/cgi-bin/reloadUserBouquets"), {});
-        unconfirmed.removeFirst();
+        reload(reloads[1], {});
         p.set(sendAfterBouquetReload(p.value()));
-        if (withTimer) {
-            host.setStatus(QStringLiteral("reloadTimerList"));
-            link.webRequest(QStringLiteral("/cgi-bin/reloadTimerList"), {});
-            unconfirmed.removeFirst();
-        }
+        if (withTimer)
+            reload(reloads[2], {});
     } catch (const std::exception& error) {
         QString why = QString::fromUtf8(error.what());
         if (!why.endsWith(u'.'))
             why += u'.';
-        throw SentButNotLoaded(QStringLiteral("The new settings are on the box, but it may not have loaded them: ") + why
-                               + QStringLiteral("\rNot confirmed: ") + unconfirmed.join(QStringLiteral(", "))
-                               + QStringLiteral(". Restart the box to load them."));
+        throw notLoaded(why);
     }
+    if (confirmed.size() != reloads.size())
+        throw notLoaded(QStringLiteral("its web interface did not take every reload."));
 
     p.set(kDone);
     for (int pass = 0; pass < 31; ++pass) {

@@ -45,7 +45,9 @@ public:
 
     // A request to the box's own web interface ("/cgi-bin/" + name), run on the box; waits
     // for the prompt once, calling whileWaiting with the time waited so far in every pass.
-    virtual void webRequest(const QString& path, const std::function<void(qint64 waitedMs)>& whileWaiting) = 0;
+    // Whether the web interface took it: false when it was not called (a login a web address
+    // cannot carry, told to the person) or did not answer it.
+    virtual bool webRequest(const QString& path, const std::function<void(qint64 waitedMs)>& whileWaiting) = 0;
 
     virtual FtpClient& ftp() = 0;
 };

@@ -34,6 +34,10 @@ namespace tk::testing {
 namespace {
 
 const std::string kEnigma = "/var/tuxbox/config/enigma";
+// What a send says when the box's web interface did not take its reloads.
+const QString kNotLoaded = QStringLiteral("The new settings are on the box, but it may not have loaded them: its web "
+                                          "interface did not take every reload.\rNot confirmed: ");
+const QString kRestartToLoad = QStringLiteral(". Restart the box to load them.");
 
 using Files = std::map<QString, QByteArray>;
 
@@ -330,10 +334,14 @@ TEST_F(SettingsE2E, TheReloadsCarryThePasswordAsTypedOrAreRefusedWithTheReason)
         } else {
             EXPECT_TRUE(box->webLog().empty());
             const QStringList messages = program->messages();
-            ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
+            ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
             EXPECT_EQ(messages[0], "The box's web interface was not called: the password holds '@', which a web "
                                    "address cannot carry as typed.\rTelnet and FTP work with this login.");
-            EXPECT_EQ(messages[1], form.GetStr(115));
+            // The lists are on the box, but nothing asked it to load them.
+            EXPECT_FALSE(messages.contains(form.GetStr(115)));
+            ASSERT_EQ(program->people.told.size(), 1);
+            EXPECT_EQ(program->people.told[0].text, kNotLoaded + "reloadSettings, reloadUserBouquets, reloadTimerList"
+                                                        + kRestartToLoad);
         }
         EXPECT_TRUE(form.PageControl1->isEnabled());
     }
@@ -363,6 +371,11 @@ TEST_F(SettingsE2E, RefusedReloadsLeaveTheBoxsDevNullInPlace)
         EXPECT_TRUE(r.refused) << r.path;
     EXPECT_TRUE(std::filesystem::is_character_file(box->path("/dev/null")));
     EXPECT_FALSE(std::filesystem::exists(box->path("/tmp/tkweb")));
+    // Refused reloads loaded nothing: the send says so instead of its success.
+    EXPECT_FALSE(program->messages().contains(form.GetStr(115)));
+    ASSERT_EQ(program->people.told.size(), 1);
+    EXPECT_EQ(program->people.told[0].text,
+              kNotLoaded + "reloadSettings, reloadUserBouquets, reloadTimerList" + kRestartToLoad);
     EXPECT_TRUE(form.PageControl1->isEnabled());
 }
 
