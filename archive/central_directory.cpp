@@ -91,8 +91,6 @@ std::optional<std::vector<CentralEntry>> readCentralDirectory(ArchiveInput& inpu
         if (directory.size() - at - CentralRecord::kSize < variable)
             return std::nullopt;
         CentralEntry entry;
-        entry.versionMadeBy = getLe16(p + 4);
-        entry.uncompressedSize = getLe32(p + 24);
         entry.externalAttributes = getLe32(p + 38);
         entry.name.assign(reinterpret_cast<const char*>(p + CentralRecord::kSize), nameLength);
         entries.push_back(std::move(entry));

@@ -14,9 +14,7 @@ namespace tk::archive {
 
 struct CentralEntry {
     std::string name;
-    std::uint16_t versionMadeBy = 0;       // high byte: the system that wrote the entry
     std::uint32_t externalAttributes = 0;  // low byte: MS-DOS attributes; high half: a Unix mode
-    std::uint32_t uncompressedSize = 0;
 };
 
 enum class EntryKind { PlainFile, Folder, SymbolicLink, Other };

@@ -35,8 +35,8 @@ void requireNoLinksBelow(BoxConnection& box, const QString& image, const QString
 // before the error goes on.
 void removingFolderOnFailure(BoxConnection& box, const QString& folder, const std::function<void()>& work);
 // Why `name` cannot be given to a folder of device/tkboot, from a listing made now: a folder
-// there (other than `except`, the one being renamed) takes that name (letter case aside), or
-// the box gave no listing. Empty when the name is free.
+// there (other than `except`, the one being renamed; empty for a new folder) takes that name
+// (letter case aside), or the box gave no listing. Empty when the name is free.
 QString nameTakenOnDevice(BoxConnection& box, const QString& device, const QString& name, const QString& except);
 // Size in bytes of a resource of the program.
 qint64 resourceSize(const QString& name);

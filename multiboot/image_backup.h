@@ -60,9 +60,9 @@ void requireSuccess(BoxConnection& box, const QString& what);
 void makeScratchFolder(BoxConnection& box, const QString& scratch);
 // Runs `work`; when it fails (a lost connection aside) the tar at tarPath is removed from the
 // box, with the tar's run-state fields idle, before the error goes on.
+void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std::function<void()>& work);
 // Fails (an Error with the reason) unless the downloaded tar holds exactly what tar listed
 // and tar said nothing else.
 void requireListedMembers(const TarListing& listing, const QString& tarFile);
-void removingTarOnFailure(BoxConnection& box, const QString& tarPath, const std::function<void()>& work);
 
 } // namespace tk::multiboot

@@ -252,18 +252,8 @@ void ImageInstall::install(const QString& FileName)
 // listing, read right before un starts, is asked.
 void ImageInstall::requireNoImageNamed(const QString& dev, const QString& name)
 {
-    const QString reply = QStringLiteral("/tmp/rc");
-    m_conn.sendCommand(QStringLiteral("ls -1a ") + dev + QStringLiteral("/tkboot > ") + reply);
-    std::optional<QStringList> listing;
-    ignoringErrors([&] { listing = m_conn.fetchReplyFile(reply, 0, QStringLiteral("rc")); });
-    m_conn.sendCommand(QStringLiteral("rm -f ") + reply);
-    const QString folder = dev + QStringLiteral("/tkboot/") + name;
-    if (!listing)
-        throw UnpackFailed(m_view.GetStr(kTextUnpackFailed) + u'\r'
-                           + QStringLiteral("the box did not list \"%1\"").arg(dev + QStringLiteral("/tkboot")));
-    if (clashingEntry(*listing, name) >= 0)
-        throw UnpackFailed(m_view.GetStr(kTextUnpackFailed) + u'\r'
-                           + QStringLiteral("\"%1\" is already on the device").arg(folder));
+    if (const QString why = nameTakenOnDevice(m_conn, dev, name, QString()); !why.isEmpty())
+        throw UnpackFailed(m_view.GetStr(kTextUnpackFailed) + u'\r' + why);
 }
 
 // Removes the uploads and un's scratch file from the device's top folder; names, as a line to

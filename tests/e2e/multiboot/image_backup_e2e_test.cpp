@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 const std::string kAlpha = "/hdd/tkboot/alpha";
 // Where the tar of a backup or restore lies on the device while they run.
 const std::string kScratch = "/hdd/.tunerkeeper-tar";
+const std::string kStickScratch = "/mnt/usb/.tunerkeeper-tar";
 
 QByteArray fileBytes(const fs::path& p)
 {
@@ -272,7 +273,7 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     EXPECT_FALSE(unzip.HadProblems());
     EXPECT_EQ(header->size, QFileInfo(dir.filePath(QStringLiteral("out/imgbkp"))).size());
     EXPECT_FALSE(exists(kScratch));
-    EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
+    EXPECT_FALSE(exists(kStickScratch));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_TRUE(people.told.isEmpty());
 
@@ -308,7 +309,7 @@ TEST_F(ImageBackupE2E, BackupThenRestoreUnderANewNameGivesTheSameTree)
     EXPECT_EQ(page->state().images, (QStringList{"stick", "alpha", "copy"}));
     EXPECT_EQ(fileBytes(box->path("/var/etc/tkboot.cfg")), QByteArray("1.0\ncopy\nyes\nyes\n"));
     EXPECT_FALSE(exists(kScratch));
-    EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
+    EXPECT_FALSE(exists(kStickScratch));
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
 }
 
@@ -471,7 +472,7 @@ TEST_F(ImageBackupE2E, ATarThatLeavesMembersOutIsRefusedWithTheReason)
         EXPECT_EQ(messages().size(), 1); // the question before the backup, no finished message
         EXPECT_FALSE(QFile::exists(archive));
         EXPECT_FALSE(exists(kScratch));
-        EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
+        EXPECT_FALSE(exists(kStickScratch));
         EXPECT_EQ(treeOf(box->path(kAlpha)), before);
         EXPECT_EQ(tmpNames(), std::vector<std::string>{});
         EXPECT_EQ(program->connection().state().TarPhase, 0);
@@ -760,7 +761,7 @@ TEST_F(ImageBackupE2E, AStoppedTarEndsTheBackupAsFailed)
     EXPECT_EQ(messages().size(), 1); // the question before the backup, no finished message
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_FALSE(exists(kScratch));
-    EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
+    EXPECT_FALSE(exists(kStickScratch));
     EXPECT_EQ(fileBytes(box->path(kAlpha + "/data7")), kept);
     EXPECT_EQ(program->connection().state().TarPhase, 0);
     EXPECT_TRUE(form().PageControl1->isEnabled());
@@ -789,7 +790,7 @@ TEST_F(ImageBackupE2E, AStoppedTarEndsTheRestoreAsFailed)
     EXPECT_FALSE(messages().contains(QStringLiteral("T-204")));
     EXPECT_FALSE(exists("/hdd/tkboot/beta"));
     EXPECT_FALSE(exists(kScratch));
-    EXPECT_FALSE(exists("/mnt/usb/.tunerkeeper-tar"));
+    EXPECT_FALSE(exists(kStickScratch));
     EXPECT_EQ(treeOf(box->path(kAlpha)), before);
     EXPECT_EQ(tmpNames(), std::vector<std::string>{});
     EXPECT_EQ(program->connection().state().TarPhase, 0);

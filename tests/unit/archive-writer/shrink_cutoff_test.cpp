@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 #include <utime.h>
 
@@ -18,7 +19,38 @@ using namespace tk::archive::testing;
 
 namespace {
 
-using ShrinkCutoff = WriterTest;
+class ShrinkCutoff : public WriterTest {
+protected:
+    // Archives `before`, which becomes `after` once the writer has read its first block: into
+    // archives[1] by the writer that shrinks to the end, into archives[0] by the one that may
+    // stop. `afterRun` (when set) looks at each run's archive g.tkz, told which writer made it.
+    // Both runs see one modification time: the archive carries it, and the runs may fall on
+    // either side of a two-second step of its DOS time.
+    void archiveGrowingFile(const Bytes& before, const Bytes& after, Bytes (&archives)[2],
+                            const std::function<void(bool toEnd)>& afterRun = {})
+    {
+        const auto putAt = [this](const Bytes& bytes) {
+            put("img", bytes);
+            utimbuf when{1083827290, 1083827290};
+            ASSERT_EQ(::utime(path("img").c_str(), &when), 0);
+        };
+        for (const bool toEnd : {true, false}) {
+            putAt(before);
+            bool done = false;
+            zip.OnProgress = [&](TZipBase&, std::int16_t) {
+                if (!done) {  // the first block has been read
+                    done = true;
+                    putAt(after);
+                }
+            };
+            zip.ShrinkToEnd = toEnd;
+            ASSERT_TRUE(zip.Compress(path("g.tkz"), {path("img")}, ""));
+            archives[toEnd] = get("g.tkz");
+            if (afterRun)
+                afterRun(toEnd);
+        }
+    }
+};
 
 Bytes noiseThenZeros(std::size_t noise, std::size_t zeros)
 {
@@ -83,26 +115,7 @@ TEST_F(ShrinkCutoff, FileThatGrowsAfterTheStopIsShrunkWhole)
     Bytes grown = noise;
     grown.resize(2200000, 0);
     Bytes archives[2];
-    // Both runs see one modification time: the archive carries it, and the runs may fall on
-    // either side of a two-second step of its DOS time.
-    const auto putAt = [this](const Bytes& bytes) {
-        put("img", bytes);
-        utimbuf when{1083827290, 1083827290};
-        ASSERT_EQ(::utime(path("img").c_str(), &when), 0);
-    };
-    for (const bool toEnd : {true, false}) {
-        putAt(noise);
-        bool done = false;
-        zip.OnProgress = [&](TZipBase&, std::int16_t) {
-            if (!done) {  // the first block has been read
-                done = true;
-                putAt(grown);
-            }
-        };
-        zip.ShrinkToEnd = toEnd;
-        ASSERT_TRUE(zip.Compress(path("g.tkz"), {path("img")}, ""));
-        archives[toEnd] = get("g.tkz");
-    }
+    ASSERT_NO_FATAL_FAILURE(archiveGrowingFile(noise, grown, archives));
     EXPECT_TRUE(archives[0] == archives[1]);
     const auto entries = entriesOf(archives[0]);
     ASSERT_EQ(entries.size(), 1u);
@@ -114,10 +127,6 @@ TEST_F(ShrinkCutoff, FileThatGrowsAfterTheStopIsShrunkWhole)
     EXPECT_TRUE(messages.empty());
 }
 
-}  // namespace
-
-namespace {
-
 // Noise shrinks to about 1.6 times its size: the 32 MB held in memory have gone to the archive
 // (at about 20 MB read) before the shrunk bytes reach the 36 MB the file had when it was opened.
 // The file has grown by then, so the entry is shrunk again from its start over those bytes: the
@@ -128,28 +137,12 @@ TEST_F(ShrinkCutoff, FileThatGrowsAfterShrunkBytesWentToTheArchiveIsShrunkWhole)
     Bytes grown = noise;
     grown.resize(noise.size() + (32u << 20), 0);  // so that it shrinks after all
     Bytes archives[2];
-    const auto putAt = [this](const Bytes& bytes) {
-        put("img", bytes);
-        utimbuf when{1083827290, 1083827290};
-        ASSERT_EQ(::utime(path("img").c_str(), &when), 0);
-    };
-    for (const bool toEnd : {true, false}) {
-        putAt(noise);
-        bool done = false;
-        zip.OnProgress = [&](TZipBase&, std::int16_t) {
-            if (!done) {
-                done = true;
-                putAt(grown);
-            }
-        };
-        zip.ShrinkToEnd = toEnd;
-        ASSERT_TRUE(zip.Compress(path("g.tkz"), {path("img")}, ""));
-        archives[toEnd] = get("g.tkz");
+    ASSERT_NO_FATAL_FAILURE(archiveGrowingFile(noise, grown, archives, [this](bool toEnd) {
         if (haveUnzip()) {
             std::string said;
             EXPECT_TRUE(unzipTests(path("g.tkz"), &said)) << (toEnd ? "to the end: " : "stopped: ") << said;
         }
-    }
+    }));
     EXPECT_EQ(archives[0].size(), archives[1].size());
     EXPECT_TRUE(archives[0] == archives[1]);
     const auto entries = entriesOf(archives[0]);
