@@ -54,8 +54,7 @@ constexpr qint64 kGoOnAnswerMs = 5000; // re looks for /tmp/goc every 20 ms
 
 // Everything the restore puts into the box's /tmp.
 const QStringList kBoxFiles = {QStringLiteral("/tmp/re"), QStringLiteral("/tmp/rb"), QStringLiteral("/tmp/jimg"),
-                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc"), QStringLiteral("/tmp/tkdf"),
-                               QStringLiteral("/tmp/tkmtd")};
+                               QStringLiteral("/tmp/cimg"), QStringLiteral("/tmp/goc"), QStringLiteral("/tmp/tkmtd")};
 
 // Ends the restore with "error while restore" and the reason behind it.
 class RestoreFailed : public Error {
@@ -199,7 +198,7 @@ void FlashRestore::restore(const QString& archivePath)
                   + QFileInfo(m_conn.tempFile(QStringLiteral("cimg"))).size();
 
     m_conn.sendCommand(QStringLiteral("rm -rf /tmp/goc"));
-    requireRoomInTmp();
+    const std::optional<qint64> room = requireRoomInTmp();
     const qint64 reBytes = QFile(QStringLiteral(":/box/RE")).size();
     const qint64 restorer = reBytes + QFile(QStringLiteral(":/box/RB")).size();
     const qint64 jffsDump = QFileInfo(m_conn.tempFile(QStringLiteral("jimg"))).size();
@@ -207,7 +206,7 @@ void FlashRestore::restore(const QString& archivePath)
     // The box never holds both dumps: the jffs2 dump goes before the root dump comes.
     const UploadRoom tmp(m_conn, QStringLiteral("/tmp"), QStringLiteral("The box's /tmp"),
                          QStringLiteral("the restore needs %1 KB (the restorer, its go-on copy and the larger dump)"),
-                         restorer + reBytes + std::max(jffsDump, rootDump));
+                         restorer + reBytes + std::max(jffsDump, rootDump), room);
     QString localRe;
     uploading<RestoreFailed>(tmp, QStringLiteral("Uploading the restorer to the box"), restorer, restorer, [&] {
         localRe = m_conn.writeResource(QStringLiteral("RE"), QStringLiteral("re"));
@@ -289,7 +288,6 @@ void FlashRestore::restore(const QString& archivePath)
 // box, unless both dumps came out whole.
 void FlashRestore::unpack(const QString& archivePath)
 {
-
     m_conn.state().LastZipProgress = -1;
     UnZip1.SetArcName(pathOf(archivePath));
     UnZip1.SetExtrPath(pathOf(m_form.TempDir));
@@ -362,29 +360,22 @@ void FlashRestore::requireDumpsFitTheFlash(const QString& archivePath)
 // for what it holds at once: the larger dump (the jffs2 dump is removed before the root dump
 // comes), re, rb and the go-on signal (a copy of re). Files of the restore's own names that
 // an earlier run left there are removed first, so that their room counts. A /tmp whose df
-// tells no size (a ramfs: no line, or one of zeros) is not checked.
-void FlashRestore::requireRoomInTmp()
+// tells no size (a ramfs: no line, or one of zeros) is not checked. df answers on the command
+// channel, as a full /tmp has no room for a reply file. Returns the room, when df told it.
+std::optional<qint64> FlashRestore::requireRoomInTmp()
 {
     const qint64 re = QFile(QStringLiteral(":/box/RE")).size();
     const qint64 needed = std::max(QFileInfo(m_conn.tempFile(QStringLiteral("jimg"))).size(),
                                    QFileInfo(m_conn.tempFile(QStringLiteral("cimg"))).size())
                           + re + QFile(QStringLiteral(":/box/RB")).size() + re;
     m_conn.sendCommand(QStringLiteral("rm -f /tmp/re /tmp/rb /tmp/jimg /tmp/cimg"));
-    m_conn.sendCommand(QStringLiteral("df /tmp > /tmp/tkdf"));
-    TmpRoom room;
-    try {
-        if (const std::optional<QStringList> answer = m_conn.fetchReplyFile(QStringLiteral("/tmp/tkdf")))
-            room = tmpRoomInDf(*answer);
-    } catch (const FtpError& error) {
-        m_form.TkDebug(QStringLiteral("restore: no df answer: ") + QString::fromUtf8(error.what()));
-    }
-    m_conn.sendCommand(QStringLiteral("rm -f /tmp/tkdf"));
+    const DfRoom room = dfOnBox(m_conn, QStringLiteral("/tmp"));
     const QString unchanged = QStringLiteral("\rNothing in the box's flash was changed.");
-    if (room.kind == TmpRoom::Untold) {
+    if (room.kind == DfRoom::Untold) {
         m_form.TkDebug(QStringLiteral("restore: df tells no size for /tmp; its room is not checked"));
-        return;
+        return std::nullopt;
     }
-    if (room.kind == TmpRoom::Unreadable)
+    if (room.kind == DfRoom::Unreadable)
         throw BackupRefused(QStringLiteral("The free room in the box's /tmp could not be read, so the backup is not "
                                            "restored.")
                             + unchanged);
@@ -394,6 +385,7 @@ void FlashRestore::requireRoomInTmp()
                                 .arg(room.availableBytes / 1024)
                                 .arg((needed + 1023) / 1024)
                             + unchanged);
+    return room.availableBytes;
 }
 
 // One FTP step while re waits for the go-on signal, with the jffs2 partition already

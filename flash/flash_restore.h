@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class TForm1;
 
@@ -38,7 +39,7 @@ private:
     void unpack(const QString& archivePath);
     qint64 upload(const QString& local, const QString& boxPath);
     void requireDumpsFitTheFlash(const QString& archivePath);
-    void requireRoomInTmp();
+    std::optional<qint64> requireRoomInTmp();
     void whileReWaits(const QString& doing, const std::function<void()>& step);
     void awaitRe(int whilePhase);
     bool reTakesTheGoOnSignal();

@@ -62,24 +62,4 @@ QString whyDumpsCannotBeRestored(const UnpackOutcome& outcome, const QString& fo
     return {};
 }
 
-TmpRoom tmpRoomInDf(const QStringList& answer)
-{
-    if (answer.isEmpty() || !answer.first().startsWith(QLatin1String("Filesystem")))
-        return {};
-    if (answer.mid(1).join(QString()).trimmed().isEmpty())
-        return {TmpRoom::Untold};
-    // Filesystem 1K-blocks Used Available Use% Mounted-on
-    const QStringList fields = answer.mid(1).join(' ').split(' ', Qt::SkipEmptyParts);
-    if (fields.size() < 6 || !fields.at(fields.size() - 2).endsWith('%'))
-        return {};
-    bool totalOk = false, availableOk = false;
-    const qint64 totalKbytes = fields.at(fields.size() - 5).toLongLong(&totalOk);
-    const qint64 availableKbytes = fields.at(fields.size() - 3).toLongLong(&availableOk);
-    if (!totalOk || !availableOk || totalKbytes < 0 || availableKbytes < 0)
-        return {};
-    if (totalKbytes == 0)
-        return {TmpRoom::Untold};
-    return {TmpRoom::Known, availableKbytes * 1024};
-}
-
 } // namespace tk

@@ -21,18 +21,4 @@ struct UnpackOutcome {
 // Empty when the dumps jimg and cimg in `folder` may be restored; otherwise why not.
 QString whyDumpsCannotBeRestored(const UnpackOutcome& outcome, const QString& folder);
 
-// The room in the file system of the box's answer to "df FOLDER": /tmp for the restore, and
-// for tk::UploadRoom also the USB stick and the hard disk (the name says /tmp for its first
-// use only). Unreadable: no df table (nothing, or an error); Untold: df gives no size, as for
-// a file system of 0 blocks such as a ramfs (older busybox prints no line for it, newer one a
-// line of zeros); Known: the bytes available, the number three fields before the end of its
-// last line (a line too long may have been wrapped, so the lines after the heading are read
-// as one).
-struct TmpRoom {
-    enum Kind { Unreadable, Untold, Known };
-    Kind kind = Unreadable;
-    qint64 availableBytes = 0;
-};
-TmpRoom tmpRoomInDf(const QStringList& answer);
-
 } // namespace tk

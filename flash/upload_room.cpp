@@ -2,7 +2,6 @@
 
 #include "connection/box_connection.h"
 #include "connection/line_watch.h"
-#include "flash/restore_checks.h"
 
 #include <QStringList>
 
@@ -19,7 +18,27 @@ constexpr qint64 kFullBelowBytes = 64 * 1024;
 
 } // namespace
 
-std::optional<qint64> roomOnBox(BoxConnection& connection, const QString& folder)
+DfRoom roomInDf(const QStringList& answer)
+{
+    if (answer.isEmpty() || !answer.first().startsWith(QLatin1String("Filesystem")))
+        return {};
+    if (answer.mid(1).join(QString()).trimmed().isEmpty())
+        return {DfRoom::Untold};
+    // Filesystem 1K-blocks Used Available Use% Mounted-on
+    const QStringList fields = answer.mid(1).join(' ').split(' ', Qt::SkipEmptyParts);
+    if (fields.size() < 6 || !fields.at(fields.size() - 2).endsWith('%'))
+        return {};
+    bool totalOk = false, availableOk = false;
+    const qint64 totalKbytes = fields.at(fields.size() - 5).toLongLong(&totalOk);
+    const qint64 availableKbytes = fields.at(fields.size() - 3).toLongLong(&availableOk);
+    if (!totalOk || !availableOk || totalKbytes < 0 || availableKbytes < 0)
+        return {};
+    if (totalKbytes == 0)
+        return {DfRoom::Untold};
+    return {DfRoom::Known, availableKbytes * 1024};
+}
+
+DfRoom dfOnBox(BoxConnection& connection, const QString& folder)
 {
     QStringList answer;
     {
@@ -32,13 +51,24 @@ std::optional<qint64> roomOnBox(BoxConnection& connection, const QString& folder
         });
         connection.sendCommand(QStringLiteral("df ") + folder);
     }
-    const TmpRoom told = tmpRoomInDf(answer);
-    return told.kind == TmpRoom::Known ? std::optional<qint64>(told.availableBytes) : std::nullopt;
+    return roomInDf(answer);
+}
+
+std::optional<qint64> roomOnBox(BoxConnection& connection, const QString& folder)
+{
+    const DfRoom told = dfOnBox(connection, folder);
+    return told.kind == DfRoom::Known ? std::optional<qint64>(told.availableBytes) : std::nullopt;
 }
 
 UploadRoom::UploadRoom(BoxConnection& connection, QString folder, QString place, QString needs, qint64 needed)
+    : UploadRoom(connection, folder, std::move(place), std::move(needs), needed, roomOnBox(connection, folder))
+{
+}
+
+UploadRoom::UploadRoom(BoxConnection& connection, QString folder, QString place, QString needs, qint64 needed,
+                       std::optional<qint64> room)
     : m_conn(connection), m_folder(std::move(folder)), m_place(std::move(place)), m_needs(std::move(needs)),
-      m_needed(needed), m_room(roomOnBox(connection, m_folder))
+      m_needed(needed), m_room(room)
 {
 }
 

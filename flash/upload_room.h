@@ -4,6 +4,7 @@
 // fails where it did not fit, or that found the file system full, is told as such, with the
 // room there was and the room the operation needs, beside what the FTP server said.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -11,8 +12,24 @@ namespace tk {
 
 class BoxConnection;
 
-// The bytes free in the file system of `folder` on the box, as its df prints them on the
-// command channel (a full /tmp has no room for a reply file); nullopt when df gives no size.
+// The room in the file system of the box's answer to "df FOLDER". Unreadable: no df table (nothing, or an error); Untold: df gives no size, as for
+// a file system of 0 blocks such as a ramfs (older busybox prints no line for it, newer one a
+// line of zeros); Known: the bytes available, the number three fields before the end of its
+// last line (a line too long may have been wrapped, so the lines after the heading are read
+// as one).
+struct DfRoom {
+    enum Kind { Unreadable, Untold, Known };
+    Kind kind = Unreadable;
+    qint64 availableBytes = 0;
+};
+DfRoom roomInDf(const QStringList& answer);
+
+// The df of `folder` on the box, read on the command channel (a full /tmp has no room for a
+// reply file).
+DfRoom dfOnBox(BoxConnection& connection, const QString& folder);
+
+// The bytes free in the file system of `folder` on the box (dfOnBox); nullopt when df gives
+// no size.
 std::optional<qint64> roomOnBox(BoxConnection& connection, const QString& folder);
 
 class UploadRoom {
@@ -21,6 +38,9 @@ public:
     // says what the operation needs, %1 standing for its Kbytes ("the flash needs %1 KB (the
     // image flasher and the image)"); `needed` is that many bytes.
     UploadRoom(BoxConnection& connection, QString folder, QString place, QString needs, qint64 needed);
+    // The same with the room already read (roomOnBox).
+    UploadRoom(BoxConnection& connection, QString folder, QString place, QString needs, qint64 needed,
+               std::optional<qint64> room);
 
     // After an upload of `bytes` failed, which with the operation's files already there would
     // have made `onBox` bytes: the sentence saying the place is full, with the room it had and

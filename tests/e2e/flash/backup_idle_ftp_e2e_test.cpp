@@ -10,14 +10,6 @@
 
 namespace {
 
-QByteArray unzipEntry(const QString& archive, const QString& entry)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
-    unzip.waitForFinished(60000);
-    return unzip.readAllStandardOutput();
-}
-
 class IdleFtpBackupE2E : public FlashPageE2E {
 protected:
     tk::FakeBox::Options boxOptions() override

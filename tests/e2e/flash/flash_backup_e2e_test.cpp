@@ -1,6 +1,7 @@
 // A flash backup from the button to the message, against the simulated receiver: the archive
 // holds the box's two partitions, the box is left clean, and every failure ends with its
 // reason and leaves the program ready for the next backup.
+#include "flash_files.h"
 #include "fakebox/fakebox.h"
 #include "program_under_test.h"
 #include "shell/wait_form.h"
@@ -39,14 +40,6 @@ QByteArray readAll(const std::filesystem::path& path)
 }
 
 // What Info-ZIP's unzip reads out of the archive.
-QByteArray unzipEntry(const QString& archive, const QString& entry)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
-    unzip.waitForFinished(60000);
-    return unzip.readAllStandardOutput();
-}
-
 QStringList unzipNames(const QString& archive)
 {
     QProcess unzip;

@@ -22,6 +22,14 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray unzipEntry(const QString& archive, const QString& entry)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
+    unzip.waitForFinished(60000);
+    return unzip.readAllStandardOutput();
+}
+
 QString makeCramfsImage(const QString& folder, const QString& name, int kbytes)
 {
     const QString tree = folder + QStringLiteral("/tree-") + name;

@@ -22,6 +22,9 @@ void dragRecentEntry(TForm1& form, int row);
 
 QByteArray fileBytes(const QString& path);
 
+// One entry of an archive as Info-ZIP's unzip reads it (empty when it cannot).
+QByteArray unzipEntry(const QString& archive, const QString& entry);
+
 // A box whose flash sleeps `ms` per erase block, so it is surely still busy when it dies.
 tk::FakeBox::Options slowBox(int ms);
 

@@ -37,14 +37,6 @@ bool tellsToWaitForTheRestart(const QString& told)
            && told.endsWith(QStringLiteral(" minutes; only if it has not restarted by then, restore the backup again."));
 }
 
-QByteArray unzipEntry(const QString& archive, const QString& entry)
-{
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
-    unzip.waitForFinished(60000);
-    return unzip.readAllStandardOutput();
-}
-
 class FlashRestoreE2E : public FlashPageE2E {
 protected:
     void SetUp() override
@@ -279,10 +271,10 @@ TEST_F(FlashRestoreE2E, TooLittleRoomInTheBoxIsRefusedBeforeAnythingIsUploaded)
         std::string fill;
         QString starts, ends;
     } cases[] = {
-        // Not even the answer of df fits.
+        // Not even a reply file would fit: df answers on the command channel.
         {"/tmp full", "dd if=/dev/zero of=/tmp/filler bs=1M count=64 2>/dev/null; true",
-         QStringLiteral("The free room in the box's /tmp could not be read, so the backup is not restored."),
-         unchanged},
+         QStringLiteral("The box's /tmp has room for 0 KB; restoring the backup needs "),
+         QStringLiteral(" KB (the larger dump, the restorer with its go-on signal and the rebooter).") + unchanged},
         {"room for the jffs2 dump, not for the root dump", "dd if=/dev/zero of=/tmp/filler bs=1M count=28 2>/dev/null",
          QStringLiteral("The box's /tmp has room for "),
          QStringLiteral(" KB (the larger dump, the restorer with its go-on signal and the rebooter).") + unchanged},
