@@ -602,9 +602,10 @@ protected:
     tk::FakeBox::Options boxOptions() override { return slowBox(200); }
 };
 
-// The connection drops while er erases (the PC's end closes; telnetd hangs up er's terminal): er finishes the flash on its own and restarts the box,
-// so the message says to wait for that restart, not to flash again at once. A flash started at
-// once is refused, nothing of it sent; once the box has restarted, a new flash runs.
+// The connection drops while er erases (the PC's end closes; telnetd hangs up er's terminal):
+// er finishes the flash on its own and restarts the box, so the message says to wait for that
+// restart, not to flash again at once. A flash started at once is refused, nothing of it sent;
+// once the box has restarted, a new flash runs.
 TEST_F(VerySlowBoxImageFlashE2E, AFlashWhileAnEarlierErStillRunsIsRefused)
 {
     bool hungUp = false;
