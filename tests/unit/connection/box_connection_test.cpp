@@ -101,6 +101,17 @@ private:
     std::thread m_thread;
 };
 
+// Opens the command channel to a local server that accepts and says nothing.
+bool openChannelTo(BoxConnection& conn, const QTcpServer& server)
+{
+    conn.TnCnx1().connectToHost("127.0.0.1", server.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    while (!conn.TnCnx1().isOpen() && !clock.hasExpired(5000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return conn.TnCnx1().isOpen();
+}
+
 } // namespace
 
 TEST(Waits, EndWhenTheDataArrivesNotAtTheEndOfTheirPass)
@@ -192,12 +203,7 @@ TEST(WaitPrompt, UnlimitedWaitOnAnOpenChannelEndsWhenTheProgramCloses)
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     TestHost host;
     BoxConnection conn(host);
-    conn.TnCnx1().connectToHost("127.0.0.1", server.serverPort());
-    QElapsedTimer clock;
-    clock.start();
-    while (!conn.TnCnx1().isOpen() && !clock.hasExpired(5000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(conn.TnCnx1().isOpen());
+    ASSERT_TRUE(openChannelTo(conn, server));
 
     PassScript script(conn);
     script.feedAt = {{30, "TK>"}};
@@ -234,12 +240,7 @@ TEST(BoxProgramWait, AProgramThatFinishedWhileTheSilenceQuestionWasOpenIsNotAban
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     TestHost host;
     BoxConnection conn(host);
-    conn.TnCnx1().connectToHost("127.0.0.1", server.serverPort());
-    QElapsedTimer clock;
-    clock.start();
-    while (!conn.TnCnx1().isOpen() && !clock.hasExpired(5000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(conn.TnCnx1().isOpen());
+    ASSERT_TRUE(openChannelTo(conn, server));
     PassScript script(conn);
     conn.setSilenceLimits(1000, 1000);
 
