@@ -50,6 +50,13 @@ protected:
     }
     TForm1& form() { return program->form(); }
     QString text(int n) { return form().GetStr(n); }
+    // The box's flash partition /dev/mtd/N as it stands.
+    QByteArray partition(int n)
+    {
+        return fileBytes(QString::fromStdString(box->path("/dev/mtd/" + std::to_string(n)).string()));
+    }
+    // What a restore that ended well says (no verify errors).
+    QString restoredMessage() { return text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214); }
 
     QTemporaryDir work;
     tk::ScriptedPeople people;

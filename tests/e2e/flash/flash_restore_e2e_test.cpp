@@ -59,7 +59,6 @@ protected:
         changedRoot = partition(0);
     }
 
-    QByteArray partition(int n) { return fileBytes(QString::fromStdString(box->path("/dev/mtd/" + std::to_string(n)).string())); }
 
     void expectClosedDown()
     {
@@ -94,7 +93,7 @@ TEST_F(FlashRestoreE2E, BackupIsWrittenBackByteForByte)
     ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
     ASSERT_EQ(people.asked.size(), 2);
     EXPECT_EQ(people.asked[0].message, text(193) + QStringLiteral(" \"box.tkz\"?"));
-    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_EQ(people.asked[1].message, restoredMessage());
     EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
     EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
     EXPECT_TRUE(restartAskedForAtMessage) << "the restore was told finished before rb had run";
@@ -153,7 +152,7 @@ TEST_F(OtherSizesFlashRestoreE2E, ItsOwnBackupIsWrittenBackWhole)
     dropOnFlashPage(form(), {backup});
     ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
     ASSERT_EQ(people.asked.size(), 2);
-    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_EQ(people.asked[1].message, restoredMessage());
     EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
     EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
     expectClosedDown();
@@ -345,7 +344,7 @@ TEST_F(SlowBoxFlashRestoreE2E, LateStandbyAnswerDoesNotCutTheRestoreShort)
     dropAndConfirm(backup);
     ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
     ASSERT_EQ(people.asked.size(), 2);
-    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_EQ(people.asked[1].message, restoredMessage());
     EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
     EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
     EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(5)));
@@ -501,7 +500,7 @@ TEST_F(SlowBoxFlashRestoreE2E, AGoOnSignalWhoseUploadFailedButArrivedLetsTheRest
     dropAndConfirm(backup);
     ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
     ASSERT_EQ(people.asked.size(), 2);
-    EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+    EXPECT_EQ(people.asked[1].message, restoredMessage());
     EXPECT_TRUE(partition(1) == unzipEntry(backup, QStringLiteral("jimg")));
     EXPECT_TRUE(partition(0) == unzipEntry(backup, QStringLiteral("cimg")));
     EXPECT_TRUE(box->waitForEvent("restart", std::chrono::seconds(30))) << "re could not restart the box";

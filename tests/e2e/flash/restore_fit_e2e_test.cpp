@@ -94,11 +94,6 @@ protected:
         root = dump(kRoot, 'c');
     }
 
-    QByteArray partition(int n)
-    {
-        return fileBytes(QString::fromStdString(box->path("/dev/mtd/" + std::to_string(n)).string()));
-    }
-
     // Nothing of the restore went into the box's /tmp since `since`.
     void expectNothingUploadedSince(std::size_t since)
     {
@@ -112,7 +107,7 @@ protected:
     {
         ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
         ASSERT_EQ(people.asked.size(), 2);
-        EXPECT_EQ(people.asked[1].message, text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214));
+        EXPECT_EQ(people.asked[1].message, restoredMessage());
         EXPECT_TRUE(partition(1) == jffs);
         EXPECT_TRUE(partition(0) == root);
         EXPECT_TRUE(form().PageControl1->isEnabled());
@@ -175,7 +170,7 @@ TEST_F(RestoreFitE2E, ABoxWithoutAPartitionTableIsRestoredAndTheUserIsToldSo)
     ASSERT_TRUE(people.told.isEmpty()) << people.told.first().text.toStdString();
     ASSERT_EQ(people.asked.size(), 2);
     EXPECT_EQ(people.asked[1].message,
-              text(204) + QStringLiteral("\r\r") + text(213) + '\r' + text(214)
+              restoredMessage()
                   + QStringLiteral("\rThe box's partition table (/proc/mtd) could not be read, so only the restorer "
                                    "compared the dumps with the partitions."));
     EXPECT_TRUE(partition(1) == jffs);
